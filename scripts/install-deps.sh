@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the build, the program and the tests need.
+# Idempotent and quiet when everything is already present.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev
+  firebird3.0-server-core firebird-dev libfbclient2 firebird3.0-utils
+  libcurl4-openssl-dev libgmime-3.0-dev
+  googletest libgtest-dev
+  dovecot-core dovecot-pop3d dovecot-lmtpd postfix
+  openssl ca-certificates
+  xvfb xauth x11-apps imagemagick
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+# Package scripts must not start the system-wide mail daemons: the tests run
+# their own copies on loopback ports.
+created_policy=""
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee /usr/sbin/policy-rc.d >/dev/null
+  $SUDO chmod +x /usr/sbin/policy-rc.d
+  created_policy=1
+fi
+cleanup() { [ -n "$created_policy" ] && $SUDO rm -f /usr/sbin/policy-rc.d; return 0; }
+trap cleanup EXIT
+
+export DEBIAN_FRONTEND=noninteractive
+# postfix asks how it is to be configured; the rig brings its own configuration.
+echo "postfix postfix/main_mailer_type select No configuration" | $SUDO debconf-set-selections
+apt_opts=(-o DPkg::Lock::Timeout=600 -y -qq)
+$SUDO apt-get "${apt_opts[@]}" update >/dev/null
+$SUDO apt-get "${apt_opts[@]}" install --no-install-recommends "${missing[@]}" >/dev/null

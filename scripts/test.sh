@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, starts the loopback mail servers the
+# end-to-end tests use, and runs the whole test suite.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${MOX_BUILD_DIR:-$root/build}"
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh"
+
+export MOX_RIG_DIR="${MOX_RIG_DIR:-/tmp/mox-mailrig}"
+if [ -x "$root/scripts/mailrig/start.sh" ]; then
+  trap 'bash "$root/scripts/mailrig/stop.sh" || true' EXIT
+  bash "$root/scripts/mailrig/start.sh" || echo "mail rig did not start: the tests that need it will say so"
+fi
+cd "$build"
+ctest --output-on-failure -j 2 --timeout 600
