@@ -8,9 +8,16 @@ bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
 
 export MOX_RIG_DIR="${MOX_RIG_DIR:-/tmp/mox-mailrig}"
-if [ -x "$root/scripts/mailrig/start.sh" ]; then
+if [ -f "$root/scripts/mailrig/start.sh" ]; then
   trap 'bash "$root/scripts/mailrig/stop.sh" || true' EXIT
-  bash "$root/scripts/mailrig/start.sh" || echo "mail rig did not start: the tests that need it will say so"
+  if ! bash "$root/scripts/mailrig/start.sh"; then
+    # In CI a green run must mean the mail paths ran.
+    if [ "${CI:-}" = "true" ]; then
+      echo "mail rig did not start" >&2
+      exit 1
+    fi
+    echo "mail rig did not start: the tests that need it will say so"
+  fi
 fi
 cd "$build"
 ctest --output-on-failure -j 2 --timeout 600
