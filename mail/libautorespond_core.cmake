@@ -4,6 +4,7 @@ set(_mox_mail_core_dir ${CMAKE_CURRENT_LIST_DIR})
 add_library(mox_mail_core STATIC
   ${_mox_mail_core_dir}/BounceLine.cpp
   ${_mox_mail_core_dir}/FollowUpDate.cpp
+  ${_mox_mail_core_dir}/IncomingMessage.cpp
   ${_mox_mail_core_dir}/MergeFields.cpp
   ${_mox_mail_core_dir}/MimeWriting.cpp
   ${_mox_mail_core_dir}/OutgoingMessage.cpp
