@@ -1,0 +1,39 @@
+#pragma once
+// What the POP3 and SMTP clients have in common: one session, its progress,
+// abort and trace callbacks, and its time-outs.
+#include "MailTransport.h"
+
+namespace mox {
+
+class MailClient {
+public:
+    MailClient(const MailClient&) = delete;
+    MailClient& operator=(const MailClient&) = delete;
+
+    // Progress texts under "POP3" / "SMTP" and "SSL".
+    void setProgressCallback(ProgressCallback callback) { transport_.setProgressCallback(std::move(callback)); }
+    // Polled while a command runs; returning true fails the command with
+    // "Aborted." and leaves the client disconnected.
+    void setAbortCallback(AbortCallback callback) { transport_.setAbortCallback(std::move(callback)); }
+    // The protocol dialogue, line by line, passwords blanked out.
+    void setTraceCallback(TraceCallback callback) { transport_.setTraceCallback(std::move(callback)); }
+    // Connect: 30 s; idle (nothing received): 60 s. Applies from the next connect.
+    void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds idle)
+    {
+        transport_.setTimeouts({connect, idle});
+    }
+
+    bool connected() const { return transport_.connected(); }
+    // Ends the session (QUIT, then close). Always safe, also when not connected.
+    void disconnect() { transport_.close(); }
+
+protected:
+    explicit MailClient(const QString& label) : transport_(label) {}
+    ~MailClient() = default;
+
+    void requireConnected() const;
+
+    MailTransport transport_;
+};
+
+} // namespace mox

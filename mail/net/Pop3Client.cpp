@@ -1,0 +1,131 @@
+#include "Pop3Client.h"
+
+#include "ClientSettings.h"
+
+namespace mox {
+namespace {
+
+// Any SASL mechanism libcurl can do with a user name and password, strongest
+// first as libcurl ranks them; naming them keeps libcurl from falling back to
+// APOP or plain USER/PASS when the server offers no SASL.
+constexpr char SaslMechanisms[] = "AUTH=DIGEST-MD5;AUTH=CRAM-MD5;AUTH=LOGIN;AUTH=PLAIN";
+
+QString AuthName(Pop3AuthType type)
+{
+    switch (type) {
+    case Pop3AuthType::Apop: return QStringLiteral("APOP");
+    case Pop3AuthType::Sasl: return QStringLiteral("SASL");
+    case Pop3AuthType::UserPass: break;
+    }
+    return QStringLiteral("user name and password");
+}
+
+} // namespace
+
+void Pop3Client::configure(const Pop3Settings& settings, const TlsSettings& tls)
+{
+    settings_ = settings;
+    settings_.host = WithoutTrailingBlanks(settings.host);
+    settings_.userName = WithoutTrailingBlanks(settings.userName);
+    tls_ = tls;
+}
+
+void Pop3Client::connect()
+{
+    disconnect();
+    if (settings_.userName.isEmpty())
+        throw MailError(MailError::Kind::Usage, QStringLiteral("No user name is set for the POP3 account."));
+
+    MailEndpoint endpoint;
+    endpoint.protocol = MailProtocol::Pop3;
+    endpoint.host = settings_.host;
+    endpoint.port = settings_.port;
+    endpoint.tlsUse = settings_.tlsUse;
+    endpoint.sslMethod = tls_.method;
+    // libcurl logs in by itself with APOP and SASL; plain USER/PASS it only
+    // does as a fall-back, so those two commands are sent as commands of
+    // their own before anything else.
+    const bool userPass = settings_.authType == Pop3AuthType::UserPass;
+    if (!userPass) {
+        endpoint.userName = settings_.userName;
+        endpoint.password = settings_.password;
+        endpoint.loginOptions = settings_.authType == Pop3AuthType::Apop ? QByteArray("AUTH=+APOP")
+                                                                          : QByteArray(SaslMechanisms);
+    }
+    transport_.report(QStringLiteral("Resolving hostname %1.").arg(settings_.host.trimmed()));
+    transport_.open(endpoint);
+    transport_.report(QStringLiteral("Authenticating as %1 (%2).")
+                          .arg(settings_.userName, AuthName(settings_.authType)));
+    if (userPass) {
+        // open() has refused line breaks in the user name and password.
+        MailCommand user;
+        user.request = "USER " + settings_.userName.toUtf8();
+        transport_.run(user);
+        MailCommand pass;
+        pass.request = "PASS " + settings_.password.toUtf8();
+        transport_.run(pass);
+    } else {
+        MailCommand noop; // connects and logs in
+        noop.request = "NOOP";
+        transport_.run(noop);
+    }
+    transport_.report(QStringLiteral("Logged in."));
+}
+
+int Pop3Client::messageCount()
+{
+    requireConnected();
+    MailCommand stat;
+    stat.request = "STAT";
+    transport_.run(stat);
+    const QString reply = transport_.lastReply(); // "+OK count size"
+    const QStringList words = reply.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool ok = false;
+    const int count = words.size() >= 2 ? words[1].toInt(&ok) : 0;
+    if (!ok || count < 0)
+        throw MailError(MailError::Kind::Protocol,
+                        QStringLiteral("The server sent an unreadable message count: %1").arg(reply));
+    return count;
+}
+
+void Pop3Client::requireMessageNumber(int number) const
+{
+    requireConnected();
+    if (number < 1)
+        throw MailError(MailError::Kind::Usage,
+                        QStringLiteral("There is no message number %1; messages count from 1.").arg(number));
+}
+
+QByteArray Pop3Client::retrieveHeader(int number)
+{
+    requireMessageNumber(number);
+    QByteArray header;
+    MailCommand top;
+    top.request = "TOP " + QByteArray::number(number) + " 0";
+    top.singleLineReply = false;
+    top.body = &header;
+    transport_.run(top);
+    return header;
+}
+
+QByteArray Pop3Client::retrieve(int number)
+{
+    requireMessageNumber(number);
+    QByteArray message;
+    MailCommand retr;
+    retr.urlPath = "/" + QByteArray::number(number);
+    retr.singleLineReply = false;
+    retr.body = &message;
+    transport_.run(retr);
+    return message;
+}
+
+void Pop3Client::deleteMessage(int number)
+{
+    requireMessageNumber(number);
+    MailCommand dele;
+    dele.request = "DELE " + QByteArray::number(number);
+    transport_.run(dele);
+}
+
+} // namespace mox

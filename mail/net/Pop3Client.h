@@ -1,0 +1,39 @@
+#pragma once
+// POP3 client for one mailbox. Every command of a session runs on the one
+// connection that connect() opens: message numbers stay valid and the
+// deletions are applied by the server when disconnect() ends the session
+// with QUIT. A connection that breaks is never silently reopened; whatever
+// fails leaves the client disconnected, and a dropped connection deletes
+// nothing.
+#include "MailClient.h"
+
+#include <QByteArray>
+
+namespace mox {
+
+class Pop3Client : public MailClient {
+public:
+    Pop3Client() : MailClient(QStringLiteral("POP3")) {}
+    ~Pop3Client() { disconnect(); }
+
+    // Takes effect at the next connect(). Host and user name are used without
+    // trailing blanks; the TLS settings give the protocol method.
+    void configure(const Pop3Settings& settings, const TlsSettings& tls);
+    const Pop3Settings& settings() const { return settings_; }
+
+    // Opens the connection (TLS as configured), reads the greeting and logs
+    // in. Raises MailError with the server's reply when the login is refused.
+    void connect();
+    int messageCount();                    // STAT
+    QByteArray retrieveHeader(int number); // TOP n 0: the raw header lines
+    QByteArray retrieve(int number);       // RETR n: the raw message
+    void deleteMessage(int number);        // DELE n: applied at QUIT
+
+private:
+    void requireMessageNumber(int number) const;
+
+    Pop3Settings settings_;
+    TlsSettings tls_;
+};
+
+} // namespace mox
