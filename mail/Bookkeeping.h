@@ -1,0 +1,57 @@
+#pragma once
+// The small database routines shared by the processing pass, the mailings
+// and the editors: send history, bounced-address and removal registers,
+// bounce phrases, due dates, special-mailing numbers and catalogue lookups.
+// Each runs its own statement in one of the data module's shared
+// transactions and ends that transaction before returning.
+#include <QDate>
+#include <QString>
+
+namespace mox {
+
+// Due date of message sequenceNo of the auto-responder, counted from
+// baseDate. No such message: today.
+QDate GetFollowUpDate(qint64 responderId, int sequenceNo, QDate baseDate, QDate today = QDate::currentDate());
+
+// Records one send attempt ("OK" or the error text). Never fails: a
+// database error is rolled back and swallowed.
+void AddEmailHistory(qint64 responderId, int sequenceNo, const QString& email, const QString& result);
+
+// True when a history row exists, whatever its result.
+bool IsEmailAlreadySent(qint64 responderId, int sequenceNo, const QString& email);
+
+// Registers a bounced address. Returns "Email added", "No Email address"
+// for a blank address, or the database's error text (e.g. the key
+// violation of an address registered before).
+QString AddBouncedEmail(const QString& email, const QString& bounceId, const QString& bounceResult);
+
+// True when the address is in the register; an error counts as false.
+bool IsEmailBounced(const QString& email);
+
+struct BounceMatch {
+    bool found = false;
+    QString id;
+};
+// The phrase contained in the subject, compared without regard to case. An
+// empty subject and a blank phrase never match.
+BounceMatch FindBounceMessage(const QString& subject);
+
+// Records a removal request. Never fails: errors are swallowed.
+void AddRemoval(const QString& email, const QString& responderTitle);
+
+// The next special-mailing number: -1, then one below the lowest.
+int GetNextSpecialMailingNo(qint64 responderId);
+
+// TBLNAME of the auto-responder without blanks at either end.
+QString GetResponderTableName(qint64 responderId);
+
+// The key columns of a table, read from its first index, joined by ";".
+QString GetTablePrimaryKey(const QString& tableName);
+
+// True when an index covers the column; unique tells whether it is unique.
+bool FindFieldIndex(const QString& tableName, const QString& fieldName, bool& unique);
+
+// The highest index number of the table plus one; 1 without indexes.
+int GetNextIndexId(const QString& tableName);
+
+} // namespace mox

@@ -1,0 +1,53 @@
+#include "MergeRows.h"
+
+#include "DataModuleAccess.h"
+#include "Field.h"
+#include "Query.h"
+#include "SharedTransactions.h"
+
+namespace mox {
+
+TCompanyDetails GetCompanyDetails()
+{
+    TCompanyDetails d;
+    try {
+        TdmFIB& dm = RequireDataModule();
+        ReadScope scope(dm.TransRead);
+        Query q(dm.dbFBAuto, dm.TransRead);
+        q.setSql(QStringLiteral("SELECT COMPANYNAME, ADDRESS1, ADDRESS2, ADDRESS3, ADDRESS4, ADDRESS5, CONTACT, "
+                                "TELEPHONE, FAX, EMAIL FROM TBLSETUP"));
+        q.exec();
+        if (q.next()) {
+            QString* fields[] = {&d.CompanyName, &d.Address1, &d.Address2, &d.Address3, &d.Address4,
+                                 &d.Address5,    &d.Contact,  &d.Telephone, &d.Fax,     &d.Email};
+            for (int i = 0; i < 10; ++i)
+                *fields[i] = q.field(i).asString();
+        }
+    } catch (const DatabaseError&) {
+        return TCompanyDetails();
+    }
+    return d;
+}
+
+QString MergeFields(const RowView& autoResponder, const RowView& message, const RowView& listRow, bool html,
+                    const QString& text)
+{
+    TMergeValues values;
+    values.Company = GetCompanyDetails();
+    values.SubRule = autoResponder.text(QStringLiteral("SUBRULE"));
+    values.USubRule = autoResponder.text(QStringLiteral("USUBRULE"));
+    values.FromEmail = autoResponder.text(QStringLiteral("FROMEMAIL"));
+    values.ResponderTitle = message.text(QStringLiteral("TITLE"));
+    for (int i = 0; i < listRow.count(); ++i) {
+        const QVariant& v = listRow.value(i);
+        TListColumn column{listRow.name(i).trimmed().toUpper(), std::nullopt};
+        if (v.isNull())
+            column.Value = QString();
+        else if (v.typeId() != QMetaType::QByteArray)
+            column.Value = Field(column.Name, v).asString();
+        values.ListRow.append(column);
+    }
+    return MergeFields(values, html, text);
+}
+
+} // namespace mox

@@ -1,0 +1,18 @@
+#pragma once
+// The database side of the merge: company details from the settings row,
+// and MergeFields over the auto-responder, message and list rows.
+#include "MergeFields.h"
+#include "RowView.h"
+
+namespace mox {
+
+// The company details of the settings row. A database error is swallowed
+// and leaves the fields empty.
+TCompanyDetails GetCompanyDetails();
+
+// Merges one text for one recipient; the company details are read once per
+// call. A list column whose value cannot be read as text is skipped.
+QString MergeFields(const RowView& autoResponder, const RowView& message, const RowView& listRow, bool html,
+                    const QString& text);
+
+} // namespace mox
