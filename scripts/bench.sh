@@ -8,5 +8,14 @@ bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target bench -j "$(nproc)"
 
+export MOX_RIG_DIR="${MOX_RIG_DIR:-/tmp/mox-mailrig}"
+if ! [ -f "$MOX_RIG_DIR/rig.env" ]; then
+  bash "$root/scripts/mailrig/start.sh"
+  trap 'bash "$root/scripts/mailrig/stop.sh" || true' EXIT
+fi
+
 echo "== data store"
 "$build/bench/store_bench"
+
+echo "== mail routines"
+"$build/bench/mail_bench"
