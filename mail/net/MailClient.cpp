@@ -8,4 +8,13 @@ void MailClient::requireConnected() const
         throw MailError(MailError::Kind::Usage, QStringLiteral("Not connected to the server."));
 }
 
+void MailClient::requireSingleLine(const QString& userName, const QString& password)
+{
+    for (const QString& text : {userName, password})
+        for (QChar c : text)
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.isNull())
+                throw MailError(MailError::Kind::Usage,
+                                QStringLiteral("The user name or password contains a line break."));
+}
+
 } // namespace mox

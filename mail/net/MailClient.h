@@ -32,6 +32,8 @@ protected:
     ~MailClient() = default;
 
     void requireConnected() const;
+    // Credentials go into command lines: a line break would add a command.
+    static void requireSingleLine(const QString& userName, const QString& password);
 
     MailTransport transport_;
 };

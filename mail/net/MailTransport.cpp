@@ -9,6 +9,7 @@
 #ifdef _WIN32
 #include <winsock2.h>
 #else
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -115,11 +116,6 @@ void MailTransport::open(const MailEndpoint& endpoint)
                                        "\"SSL/TLS v23\" in the mail settings.")
                             .arg(endpoint_.sslMethod == SslMethod::SslV2 ? QStringLiteral("SSL 2.0")
                                                                          : QStringLiteral("SSL 3.0")));
-    for (const QString& secret : {endpoint_.userName, endpoint_.password})
-        if (secret.contains(QLatin1Char('\r')) || secret.contains(QLatin1Char('\n'))
-            || secret.contains(QChar(0)))
-            throw MailError(MailError::Kind::Usage,
-                            QStringLiteral("The user name or password contains a line break."));
 
     QUrl url;
     url.setScheme(SchemeFor(endpoint_.protocol, endpoint_.tlsUse));
@@ -216,6 +212,11 @@ void MailTransport::run(const MailCommand& command)
                         QStringLiteral("The connection to %1 was closed.").arg(destination()));
     }
     std::optional<MailError> error = execute(command, true, timeouts_.idle);
+    // libcurl takes the end of the connection for the end of a multi-line
+    // reply: a message cut off by a dropped connection would pass as whole.
+    if (!error && !command.singleLineReply && peerClosed())
+        error.emplace(MailError::Kind::Connection,
+                      QStringLiteral("The connection to %1 was lost during the transfer.").arg(destination()));
     if (error) {
         endSession();
         throw *error;
@@ -352,6 +353,31 @@ MailError MailTransport::errorFor(CURLcode result) const
     }
 }
 
+bool MailTransport::peerClosed() const
+{
+    if (sockets_.empty())
+        return true;
+    for (curl_socket_t socket : sockets_) {
+#ifdef _WIN32
+        WSAPOLLFD state{socket, POLLIN, 0};
+        const int ready = ::WSAPoll(&state, 1, 0);
+        const short hangUp = POLLHUP | POLLERR;
+#else
+        pollfd state{socket, POLLIN | POLLRDHUP, 0};
+        const int ready = ::poll(&state, 1, 0);
+        const short hangUp = POLLHUP | POLLERR | POLLRDHUP;
+#endif
+        if (ready < 0 || (ready > 0 && (state.revents & hangUp)))
+            return true;
+        if (ready > 0 && (state.revents & POLLIN)) {
+            char next;
+            if (::recv(socket, &next, 1, MSG_PEEK) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 void MailTransport::endSession()
 {
     const bool wasConnected = sessionOpen_ && linkUp_;
@@ -436,6 +462,14 @@ int MailTransport::onDebug(CURL*, curl_infotype type, char* data, size_t size, v
     const QByteArray text(data, static_cast<qsizetype>(size));
     switch (type) {
     case CURLINFO_TEXT:
+        // libcurl clips an over-long reply line and carries on; we do not.
+        if (text.startsWith("Excessive server response line length")) {
+            transport->setFault(MailError::Kind::Protocol,
+                                QStringLiteral("The server sent an over-long reply line."));
+            for (curl_socket_t socket : transport->sockets_)
+                ShutDown(socket);
+            break;
+        }
         if (const std::optional<ProgressText> progress = ProgressForCurlInfo(text)) {
             if (progress->fromTls) {
                 if (transport->progress_)

@@ -100,6 +100,7 @@ private:
     CURLcode transfer(bool abortable, std::chrono::milliseconds idleLimit);
     MailError errorFor(CURLcode result) const;
     void endSession();
+    bool peerClosed() const; // the server has closed its end
     void noteActivity() { lastActivity_ = std::chrono::steady_clock::now(); }
     void setFault(MailError::Kind kind, const QString& text);
 

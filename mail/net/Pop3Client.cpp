@@ -35,6 +35,7 @@ void Pop3Client::connect()
     disconnect();
     if (settings_.userName.isEmpty())
         throw MailError(MailError::Kind::Usage, QStringLiteral("No user name is set for the POP3 account."));
+    requireSingleLine(settings_.userName, settings_.password);
 
     MailEndpoint endpoint;
     endpoint.protocol = MailProtocol::Pop3;
@@ -57,7 +58,6 @@ void Pop3Client::connect()
     transport_.report(QStringLiteral("Authenticating as %1 (%2).")
                           .arg(settings_.userName, AuthName(settings_.authType)));
     if (userPass) {
-        // open() has refused line breaks in the user name and password.
         MailCommand user;
         user.request = "USER " + settings_.userName.toUtf8();
         transport_.run(user);

@@ -37,6 +37,8 @@ void ServerReplies::commandSent(const QByteArray& line)
         lastCommand_ = verb;
     if (verb == "AUTH")
         inAuth_ = true;
+    if (verb == "QUIT")
+        quitSent_ = true;
 }
 
 void ServerReplies::startTransfer()
@@ -44,10 +46,13 @@ void ServerReplies::startTransfer()
     lastReply_.clear();
     lastRefused_ = false;
     partial_ = false;
+    quitSent_ = false;
 }
 
 void ServerReplies::complete(const QByteArray& text, bool refused)
 {
+    if (quitSent_ && !lastReply_.isEmpty())
+        return;
     lastReply_ = QString::fromUtf8(text);
     lastRefused_ = refused;
     partial_ = false;

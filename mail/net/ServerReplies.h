@@ -14,7 +14,7 @@ class ServerReplies {
 public:
     // Longer reply lines are a protocol fault. Both protocols allow 512
     // octets; real servers stay far below this.
-    static constexpr qsizetype MaxLineLength = 4096;
+    static constexpr qsizetype MaxLineLength = 2048;
 
     explicit ServerReplies(MailProtocol protocol) : protocol_(protocol) {}
 
@@ -45,6 +45,8 @@ private:
     bool inAuth_ = false;
     bool partial_ = false;    // lines received after the last complete reply
     bool lastRefused_ = false;
+    bool quitSent_ = false;   // libcurl ends a failed command with QUIT: its
+                              // answer must not hide the refusal
     QString lastReply_;
 };
 

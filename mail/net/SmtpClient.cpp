@@ -74,6 +74,8 @@ void SmtpClient::connect()
     const bool authenticate = settings_.authType != SmtpAuthType::None;
     if (authenticate && settings_.userName.isEmpty())
         throw MailError(MailError::Kind::Usage, QStringLiteral("No user name is set for the SMTP account."));
+    if (authenticate)
+        requireSingleLine(settings_.userName, settings_.password);
 
     MailEndpoint endpoint;
     endpoint.protocol = MailProtocol::Smtp;

@@ -1,0 +1,186 @@
+// Faults of a mail server: every one ends in a MailError within the time-out,
+// never a hang, a crash or a silent success, and leaves the client
+// disconnected without a second connection behind its back.
+#include "FakeSessions.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace mox::test {
+namespace {
+
+using Then = FakeStep::Then;
+using Kind = MailError::Kind;
+
+enum class Operation { Pop3Connect, Count, Header, Retrieve, Delete, SmtpConnect, Send };
+
+struct Fault {
+    const char* name;
+    Operation operation;
+    QList<FakeStep> script; // after the login, except for the connect operations
+    Kind kind;
+    const char* text = nullptr; // exact error text where the server's reply is expected
+};
+
+QList<FakeStep> SmtpUntilData()
+{
+    return SmtpLogin() + QList<FakeStep>{On("MAIL FROM", "250 2.1.0 Ok\r\n"), On("RCPT TO", "250 2.1.5 Ok\r\n")};
+}
+
+QList<FakeStep> FullScript(const Fault& fault)
+{
+    switch (fault.operation) {
+    case Operation::Pop3Connect:
+    case Operation::SmtpConnect:
+        return fault.script;
+    case Operation::Send:
+        return SmtpUntilData() + fault.script;
+    default:
+        return Pop3Login() + fault.script;
+    }
+}
+
+const QByteArray Pop3Greeting = "+OK fake POP3 ready\r\n";
+const QByteArray Pop3Capabilities = "+OK\r\nUSER\r\n.\r\n";
+
+const Fault Faults[] = {
+    {"RetrRefused", Operation::Retrieve,
+     {On("RETR 1", "-ERR There is no message 1.\r\n"), On("QUIT", "+OK\r\n", Then::Close)},
+     Kind::ServerReply, "-ERR There is no message 1."},
+    {"DeleRefused", Operation::Delete,
+     {On("DELE 1", "-ERR Message is locked.\r\n"), On("QUIT", "+OK\r\n", Then::Close)},
+     Kind::ServerReply, "-ERR Message is locked."},
+    {"LoginRefused", Operation::Pop3Connect,
+     {Send(Pop3Greeting), On("CAPA", Pop3Capabilities), On("USER", "+OK\r\n"),
+      On("PASS", "-ERR [AUTH] Authentication failed.\r\n"), On("QUIT", "+OK\r\n", Then::Close)},
+     Kind::ServerReply, "-ERR [AUTH] Authentication failed."},
+    {"DroppedInTheMiddleOfALine", Operation::Retrieve,
+     {On("RETR 1", "+OK 400 octets\r\nSubject: half\r\nFrom: a@ri", Then::Close)}, Kind::Connection},
+    {"DroppedAfterWholeLines", Operation::Retrieve,
+     {On("RETR 1", "+OK 400 octets\r\nSubject: half\r\n\r\nfirst line\r\n", Then::Close)}, Kind::Connection},
+    {"DroppedBeforeTheReply", Operation::Count, {On("STAT", "", Then::Close)}, Kind::Connection},
+    {"StalledBeforeTheReply", Operation::Retrieve, {On("RETR 1", "", Then::Stall)}, Kind::Timeout},
+    {"StalledInTheMiddleOfAReply", Operation::Retrieve,
+     {On("RETR 1", "+OK\r\nSubject: slow\r\n", Then::Stall)}, Kind::Timeout},
+    {"StalledGreeting", Operation::Pop3Connect, {Send("", Then::Stall)}, Kind::Timeout},
+    {"OverLongLine", Operation::Count, {On("STAT", "+OK " + QByteArray(100000, '9') + "\r\n")}, Kind::Protocol},
+    {"LongLineUnderLibcurlsOwnLimit", Operation::Count,
+     {On("STAT", "+OK 1 " + QByteArray(3000, 'x') + "\r\n")}, Kind::Protocol},
+    {"MalformedStatusLine", Operation::Count, {On("STAT", "200 OK\r\n")}, Kind::Protocol},
+    {"MultiLineReplyWithoutProperEnd", Operation::Header,
+     {On("TOP 1 0", "+OK\r\nSubject: x\n.\n", Then::Stall)}, Kind::Timeout},
+    {"SmtpMalformedMultiLineReply", Operation::SmtpConnect,
+     {Send("220 fake ESMTP\r\n"), On("EHLO", "250-fake\r\nPIPELINING\r\n250 8BITMIME\r\n")}, Kind::Protocol},
+    {"SmtpGreetingRefused", Operation::SmtpConnect,
+     {Send("554 5.3.2 No service for you\r\n"), On("QUIT", "221 Bye\r\n", Then::Close)},
+     Kind::ServerReply, "554 5.3.2 No service for you"},
+    {"SmtpDataRefused", Operation::Send,
+     {OnData("554 5.7.1 Message rejected\r\n"), On("QUIT", "221 Bye\r\n", Then::Close)},
+     Kind::ServerReply, "554 5.7.1 Message rejected"},
+    {"SmtpStalledAfterData", Operation::Send, {OnData("", Then::Stall)}, Kind::Timeout},
+    {"SmtpDroppedAfterData", Operation::Send, {OnData("", Then::Close)}, Kind::Connection},
+};
+
+class ServerFault : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(ServerFault, EndsInMailErrorAndLeavesTheClientDisconnected)
+{
+    const Fault& fault = GetParam();
+    FakeMailServer server(FullScript(fault));
+    const bool smtp = fault.operation == Operation::SmtpConnect || fault.operation == Operation::Send;
+    Pop3Client pop3;
+    SmtpClient smtp3;
+    UseShortTimeouts(pop3);
+    UseShortTimeouts(smtp3);
+    pop3.configure(Pop3SettingsFor(server), {});
+    smtp3.configure(SmtpSettingsFor(server), {});
+    MailClient& client = smtp ? static_cast<MailClient&>(smtp3) : static_cast<MailClient&>(pop3);
+
+    try {
+        switch (fault.operation) {
+        case Operation::Pop3Connect: pop3.connect(); break;
+        case Operation::SmtpConnect: smtp3.connect(); break;
+        case Operation::Send:
+            smtp3.connect();
+            smtp3.send(QStringLiteral("responder@rig.test"), {QStringLiteral("bob@rig.test")},
+                       "Subject: fault\r\n\r\nbody\r\n");
+            break;
+        default:
+            pop3.connect();
+            if (fault.operation == Operation::Count)
+                pop3.messageCount();
+            else if (fault.operation == Operation::Header)
+                pop3.retrieveHeader(1);
+            else if (fault.operation == Operation::Retrieve)
+                pop3.retrieve(1);
+            else
+                pop3.deleteMessage(1);
+        }
+        FAIL() << "no error";
+    } catch (const MailError& error) {
+        EXPECT_EQ(error.kind(), fault.kind) << error.what();
+        if (fault.text)
+            EXPECT_STREQ(error.what(), fault.text);
+    }
+    EXPECT_FALSE(client.connected());
+    // The session is over: no command reconnects behind the caller's back.
+    if (smtp)
+        EXPECT_THROW(smtp3.send(QStringLiteral("a@rig.test"), {QStringLiteral("b@rig.test")}, "x"), MailError);
+    else
+        EXPECT_THROW(pop3.messageCount(), MailError);
+    client.disconnect();
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_EQ(server.mismatch(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ServerFault, ::testing::ValuesIn(Faults),
+                         [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+// Abort while the server says nothing: the callback is polled, its "true"
+// ends the command at once (the time-outs are far away) and drops the
+// connection.
+struct AbortCase {
+    const char* name;
+    bool duringConnect;
+};
+
+class AbortWhileStalled : public ::testing::TestWithParam<AbortCase> {};
+
+TEST_P(AbortWhileStalled, EndsTheCommandAndDisconnects)
+{
+    const bool duringConnect = GetParam().duringConnect;
+    FakeMailServer server(duringConnect ? QList<FakeStep>{Send(Pop3Greeting.left(3), Then::Stall)}
+                                        : Pop3Login() + QList<FakeStep>{On("RETR 1", "", Then::Stall)});
+    Pop3Client client;
+    client.setTimeouts(std::chrono::seconds(30), std::chrono::seconds(30));
+    client.configure(Pop3SettingsFor(server), {});
+    if (!duringConnect)
+        client.connect();
+
+    int polls = 0;
+    const auto start = std::chrono::steady_clock::now();
+    client.setAbortCallback([&] {
+        ++polls;
+        return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
+    });
+    try {
+        if (duringConnect)
+            client.connect();
+        else
+            client.retrieve(1);
+        FAIL() << "no error";
+    } catch (const MailError& error) {
+        EXPECT_EQ(error.kind(), Kind::Aborted) << error.what();
+    }
+    EXPECT_GT(polls, 1);
+    EXPECT_FALSE(client.connected());
+    EXPECT_EQ(server.connections(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Abort, AbortWhileStalled,
+                         ::testing::Values(AbortCase{"DuringConnect", true}, AbortCase{"DuringRetrieve", false}),
+                         [](const ::testing::TestParamInfo<AbortCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace mox::test

@@ -1,0 +1,139 @@
+// The POP3 client against a scripted server: the exact commands, the bytes
+// handed back, one connection per session, QUIT only at the end.
+#include "FakeSessions.h"
+
+#include <gtest/gtest.h>
+
+namespace mox::test {
+namespace {
+
+using Then = FakeStep::Then;
+
+QList<FakeStep> operator+(QList<FakeStep> first, const QList<FakeStep>& second)
+{
+    first += second;
+    return first;
+}
+
+TEST(Pop3Session, RunsEveryCommandOnOneConnectionAndQuitsAtTheEnd)
+{
+    FakeMailServer server(Pop3Login()
+                          + QList<FakeStep>{
+                              On("STAT", "+OK 2 320\r\n"),
+                              On("TOP 1 0", "+OK\r\nSubject: first\r\nFrom: a@rig.test\r\n\r\n.\r\n"),
+                              // A line starting with a dot comes dot-stuffed.
+                              On("RETR 2", "+OK 60 octets\r\nSubject: second\r\n\r\n..signature\r\nend\r\n.\r\n"),
+                              On("DELE 1", "+OK Marked to be deleted.\r\n"),
+                              On("RETR 2", "+OK\r\nSubject: second\r\n\r\nagain\r\n.\r\n"),
+                              On("QUIT", "+OK Logging out, messages deleted.\r\n", Then::Close)});
+    Pop3Client client;
+    UseShortTimeouts(client);
+    client.configure(Pop3SettingsFor(server), TlsSettingsFor(QStringLiteral("127.0.0.1"), server.port(), 1));
+    EXPECT_FALSE(client.connected());
+
+    client.connect();
+    EXPECT_TRUE(client.connected());
+    EXPECT_EQ(client.messageCount(), 2);
+    EXPECT_EQ(client.retrieveHeader(1), QByteArray("Subject: first\r\nFrom: a@rig.test\r\n\r\n"));
+    EXPECT_EQ(client.retrieve(2), QByteArray("Subject: second\r\n\r\n.signature\r\nend\r\n"));
+    client.deleteMessage(1);
+    // After a DELE the next RETR must again bring the message.
+    EXPECT_EQ(client.retrieve(2), QByteArray("Subject: second\r\n\r\nagain\r\n"));
+    client.disconnect();
+    EXPECT_FALSE(client.connected());
+    client.disconnect(); // safe twice
+
+    ASSERT_TRUE(server.waitUntilDone(5000));
+    EXPECT_EQ(server.mismatch(), QString());
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_TRUE(server.received().contains(QByteArray("USER alice"))); // padding removed
+    EXPECT_EQ(server.received().last(), QByteArray("QUIT"));
+}
+
+TEST(Pop3Session, DestroyingAConnectedClientQuits)
+{
+    FakeMailServer server(Pop3Login() + QList<FakeStep>{On("DELE 1", "+OK\r\n"), On("QUIT", "+OK\r\n", Then::Close)});
+    {
+        Pop3Client client;
+        UseShortTimeouts(client);
+        client.configure(Pop3SettingsFor(server), {});
+        client.connect();
+        client.deleteMessage(1);
+    }
+    ASSERT_TRUE(server.waitUntilDone(5000));
+    EXPECT_EQ(server.mismatch(), QString());
+    EXPECT_EQ(server.received().last(), QByteArray("QUIT"));
+}
+
+TEST(Pop3Session, PasswordReachesTheServerButNoProgressTextOrTrace)
+{
+    FakeMailServer server(Pop3Login() + QList<FakeStep>{On("QUIT", "+OK\r\n", Then::Close)});
+    Pop3Client client;
+    Recorder recorder;
+    recorder.listenTo(client);
+    client.configure(Pop3SettingsFor(server), {});
+    client.connect();
+    client.disconnect();
+
+    ASSERT_TRUE(server.waitUntilDone(5000));
+    EXPECT_TRUE(server.received().contains(QByteArray("PASS ") + FakePassword));
+    EXPECT_TRUE(recorder.trace.contains(QStringLiteral("C: PASS ****"))) << recorder.all().toStdString();
+    EXPECT_FALSE(recorder.all().contains(QLatin1String(FakePassword))) << recorder.all().toStdString();
+    EXPECT_TRUE(recorder.progress.contains(QStringLiteral("POP3: Connected.")));
+    EXPECT_TRUE(recorder.progress.contains(QStringLiteral("POP3: Disconnected.")));
+}
+
+TEST(Pop3Session, UnusableSettingsAreRefusedBeforeConnecting)
+{
+    struct Row {
+        const char* what;
+        std::function<void(Pop3Settings&, TlsSettings&)> spoil;
+        MailError::Kind kind;
+    };
+    const Row table[] = {
+        {"SSL 2.0 with TLS", [](Pop3Settings& s, TlsSettings& t) { s.tlsUse = TlsUse::UseRequireTls; t.method = SslMethod::SslV2; }, MailError::Kind::Tls},
+        {"SSL 3.0 with TLS", [](Pop3Settings& s, TlsSettings& t) { s.tlsUse = TlsUse::UseImplicitTls; t.method = SslMethod::SslV3; }, MailError::Kind::Tls},
+        {"blank host", [](Pop3Settings& s, TlsSettings&) { s.host = QStringLiteral("   "); }, MailError::Kind::Usage},
+        {"port 0", [](Pop3Settings& s, TlsSettings&) { s.port = 0; }, MailError::Kind::Usage},
+        {"no user name", [](Pop3Settings& s, TlsSettings&) { s.userName = QStringLiteral("  "); }, MailError::Kind::Usage},
+        {"user name with a command", [](Pop3Settings& s, TlsSettings&) { s.userName = QStringLiteral("alice\r\nDELE 1"); }, MailError::Kind::Usage},
+        {"password with a line break", [](Pop3Settings& s, TlsSettings&) { s.password = QStringLiteral("pw\nDELE 1"); }, MailError::Kind::Usage},
+    };
+    FakeMailServer server(Pop3Login());
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.what);
+        Pop3Settings settings = Pop3SettingsFor(server);
+        TlsSettings tls;
+        row.spoil(settings, tls);
+        Pop3Client client;
+        client.configure(settings, tls);
+        try {
+            client.connect();
+            ADD_FAILURE() << "connected";
+        } catch (const MailError& error) {
+            EXPECT_EQ(error.kind(), row.kind) << error.what();
+        }
+        EXPECT_FALSE(client.connected());
+    }
+    EXPECT_EQ(server.connections(), 0);
+}
+
+TEST(Pop3Session, CallsOutOfOrderRaiseWithoutSendingAnything)
+{
+    FakeMailServer server(Pop3Login() + QList<FakeStep>{On("QUIT", "+OK\r\n", Then::Close)});
+    Pop3Client client;
+    client.configure(Pop3SettingsFor(server), {});
+    EXPECT_THROW(client.messageCount(), MailError); // not connected
+    client.disconnect();                             // safe when not connected
+
+    client.connect();
+    EXPECT_THROW(client.retrieve(0), MailError);
+    EXPECT_THROW(client.deleteMessage(-1), MailError);
+    EXPECT_TRUE(client.connected());
+    client.disconnect();
+    ASSERT_TRUE(server.waitUntilDone(5000));
+    EXPECT_EQ(server.mismatch(), QString());
+}
+
+} // namespace
+} // namespace mox::test
