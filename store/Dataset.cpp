@@ -257,10 +257,21 @@ void Dataset::cancel()
 
 bool Dataset::deleteRow(int row)
 {
+    if (!mayDelete(row))
+        return false;
+    deleteConfirmedRow(row);
+    return true;
+}
+
+bool Dataset::mayDelete(int row)
+{
     if (state_ != State::Browse)
         throw DatabaseError("Dataset is not in browse state");
-    if (beforeDelete && !beforeDelete(*this, row))
-        return false;
+    return !beforeDelete || beforeDelete(*this, row);
+}
+
+void Dataset::deleteConfirmedRow(int row)
+{
     if (keyFields_.isEmpty() || updateTable_.isEmpty())
         throw DatabaseError("Dataset has no update table or key fields");
     Query q(database_, transaction_);
@@ -270,7 +281,6 @@ bool Dataset::deleteRow(int row)
     rows_.removeAt(row);
     currentRow_ = -1;
     commitIfAuto();
-    return true;
 }
 
 void Dataset::refreshRow(int row)

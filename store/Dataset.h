@@ -70,6 +70,10 @@ public:
     // Deletes the row; beforeDelete may cancel quietly by returning false.
     // Returns whether the row was deleted.
     bool deleteRow(int row);
+    // The two halves of deleteRow, for views that announce the removal
+    // between asking and deleting.
+    bool mayDelete(int row);
+    void deleteConfirmedRow(int row);
     // Reads the row again from the table by its key.
     void refreshRow(int row);
 

@@ -117,21 +117,18 @@ int DatasetModel::appendRow()
 
 bool DatasetModel::deleteRow(int row)
 {
-    if (row < 0 || row >= dataset_.rowCount())
+    if (row < 0 || row >= dataset_.rowCount() || !dataset_.mayDelete(row))
         return false;
     beginRemoveRows({}, row, row);
-    bool deleted = false;
     try {
-        deleted = dataset_.deleteRow(row);
+        dataset_.deleteConfirmedRow(row);
     } catch (...) {
         endRemoveRows();
         reset();
         throw;
     }
     endRemoveRows();
-    if (!deleted)
-        reset();
-    return deleted;
+    return true;
 }
 
 void DatasetModel::refresh()
