@@ -88,24 +88,15 @@ void Database::createDatabase(const QString& createStatement, unsigned dialect)
 
 void Database::close()
 {
-    if (!attachment_)
-        return;
-    for (Transaction* t : std::set<Transaction*>(transactions_))
-        t->rollbackQuietly();
-    IAttachment* att = attachment_;
-    attachment_ = nullptr;
-    fb::Status status;
-    try {
-        att->detach(&status);
-    } catch (const FbException&) {
-        // The attachment is gone either way; release what is left of it.
-        att->release();
-    }
-    if (afterDisconnect)
-        afterDisconnect();
+    endAttachment(false);
 }
 
 void Database::drop()
+{
+    endAttachment(true);
+}
+
+void Database::endAttachment(bool drop)
 {
     if (!attachment_)
         return;
@@ -115,12 +106,18 @@ void Database::drop()
     attachment_ = nullptr;
     fb::Status status;
     try {
-        att->dropDatabase(&status);
+        if (drop)
+            att->dropDatabase(&status);
+        else
+            att->detach(&status);
     } catch (const FbException& e) {
+        // The connection is gone either way; release what is left of it.
         att->release();
         if (afterDisconnect)
             afterDisconnect();
-        fb::rethrow(e);
+        if (drop)
+            fb::rethrow(e);
+        return;
     }
     if (afterDisconnect)
         afterDisconnect();

@@ -40,6 +40,7 @@ public:
 private:
     friend class Transaction;
     void attached(Firebird::IAttachment* attachment, const QString& path);
+    void endAttachment(bool drop);
 
     Firebird::IAttachment* attachment_ = nullptr;
     QString path_;
