@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 
 namespace mox::test {
@@ -22,6 +24,9 @@ struct Fault {
     Kind kind;
     const char* text = nullptr; // exact error text where the server's reply is expected
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Fault& value, std::ostream* out) { *out << value.name; }
 
 QList<FakeStep> SmtpUntilData()
 {
@@ -144,6 +149,9 @@ struct AbortCase {
     const char* name;
     bool duringConnect;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const AbortCase& value, std::ostream* out) { *out << value.name; }
 
 class AbortWhileStalled : public ::testing::TestWithParam<AbortCase> {};
 
