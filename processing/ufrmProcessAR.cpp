@@ -1,73 +1,191 @@
 #include "ufrmProcessAR.h"
 
+#include "LogLineDelegate.h"
+#include "ProcessingPass.h"
 #include "ProgramFolder.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace mox {
 
-// A first version of the window: the pass itself is filled in by the
-// processing engine; until then it runs over no auto-responders.
-TfrmProcessAR::TfrmProcessAR(QWidget* parent) : QDialog(parent)
+namespace {
+
+QIcon StateIcon(const QWidget* widget, AutoResponderState state)
+{
+    switch (state) {
+    case AutoResponderState::InProgress: return widget->style()->standardIcon(QStyle::SP_MediaPlay);
+    case AutoResponderState::Done: return widget->style()->standardIcon(QStyle::SP_DialogApplyButton);
+    case AutoResponderState::Waiting: break;
+    }
+    return widget->style()->standardIcon(QStyle::SP_MediaPause);
+}
+
+} // namespace
+
+TfrmProcessAR::TfrmProcessAR(QWidget* parent) : TfrmProcessAR(parent, ProcessingOptions{}) {}
+
+TfrmProcessAR::TfrmProcessAR(QWidget* parent, const ProcessingOptions& options)
+    : TfrmDefaultModal(parent),
+      cxResponder(new QTreeWidget(pnlForm)),
+      lblTitle(new QLabel(pnlForm)),
+      ProgStatus(new QListWidget(pnlForm)),
+      btnClose(new QPushButton(QStringLiteral("&Abort"), pnlForm))
 {
     setWindowTitle(QStringLiteral("Check emails and process auto-responders"));
-    auto* layout = new QVBoxLayout(this);
-    ProgStatus = new QListWidget(this);
-    btnClose = new QPushButton(QStringLiteral("&Abort"), this);
-    layout->addWidget(ProgStatus);
-    layout->addWidget(btnClose);
-    connect(btnClose, &QPushButton::clicked, this, [this] {
-        if (!running_)
-            accept();
-    });
+    setWindowFlag(Qt::FramelessWindowHint);
+    topBar->hide();
+
+    cxResponder->setColumnCount(2);
+    cxResponder->setHeaderLabels({QStringLiteral("Auto responder"), QStringLiteral("Responder ID")});
+    cxResponder->setColumnWidth(0, 200);
+    cxResponder->setColumnWidth(1, 60);
+    cxResponder->setRootIsDecorated(false);
+    cxResponder->setSelectionMode(QAbstractItemView::NoSelection);
+    cxResponder->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxResponder->setMinimumWidth(280);
+
+    QFont bold = lblTitle->font();
+    bold.setBold(true);
+    lblTitle->setFont(bold);
+    lblTitle->setTextFormat(Qt::PlainText);
+
+    ProgStatus->setItemDelegate(new LogLineDelegate(ProgStatus));
+    ProgStatus->setUniformItemSizes(false);
+    ProgStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(lblTitle, 1);
+    heading->addWidget(btnClose);
+    auto* right = new QVBoxLayout;
+    right->addLayout(heading);
+    right->addWidget(ProgStatus, 1);
+    auto* body = new QHBoxLayout(pnlForm);
+    body->addWidget(cxResponder);
+    body->addLayout(right, 1);
+
+    connect(btnClose, &QPushButton::clicked, this, &TfrmProcessAR::btnCloseClick);
+
+    pass_ = std::make_unique<ProcessingPass>(static_cast<PassObserver&>(*this), options);
+    pass_->LoadAutoResponders();
+    for (const AutoResponderItem& item : pass_->items()) {
+        auto* row = new QTreeWidgetItem(cxResponder, {item.title, QString::number(item.id)});
+        row->setIcon(0, StateIcon(this, AutoResponderState::Waiting));
+    }
+
+    resize(900, 560);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 TfrmProcessAR::~TfrmProcessAR() = default;
 
-void TfrmProcessAR::showEvent(QShowEvent* event)
+void TfrmProcessAR::paintEvent(QPaintEvent* event)
 {
-    QDialog::showEvent(event);
-    if (started_)
+    TfrmDefaultModal::paintEvent(event);
+    if (firstPaintSeen_)
         return;
-    started_ = true;
-    QTimer::singleShot(0, this, [this] {
-        running_ = true;
-        ProcessAutoResponders();
-        running_ = false;
-        btnClose->setText(QStringLiteral("&Close"));
-        saveLog();
-        btnClose->setFocus();
-        if (AutoClose)
-            accept();
-    });
+    firstPaintSeen_ = true;
+    // Started from the event loop, not from inside the paint.
+    QTimer::singleShot(0, this, &TfrmProcessAR::FormFirstPaint);
 }
 
-void TfrmProcessAR::AddStatus(const QString& label, const QString& text)
+void TfrmProcessAR::FormFirstPaint()
 {
-    ProgStatus->addItem(text.trimmed().isEmpty() ? QStringLiteral(" ") : label + QStringLiteral(": ") + text);
+    keepResponsive();
+    running_ = true;
+    pass_->ProcessAutoResponders();
+    running_ = false;
+    btnClose->setText(QStringLiteral("&Close"));
+    keepResponsive();
+
+    result_.lines = pass_->lines();
+    SavePassLog(ProgramFolder(), result_);
+    if (!result_.logFileError.isEmpty()) {
+        // Shown, not saved: the file is what could not be written.
+        const LogLine line = StatusLine(QStringLiteral("ERR"), LogText::Text(result_.logFileError));
+        lineAdded(line);
+    }
+    ProgStatus->setCurrentRow(ProgStatus->count() - 1);
+    btnClose->setFocus();
+    if (AutoClose)
+        btnCloseClick();
 }
 
-void TfrmProcessAR::ProcessAutoResponders()
+void TfrmProcessAR::btnCloseClick()
 {
-    AddStatus(QString(), QString());
-    AddStatus(QStringLiteral("FINISH"), QStringLiteral("Operation Completed"));
+    pass_->RequestAbort();
+    if (!running_ && btnClose->text() == QLatin1String("&Close"))
+        accept();
+    keepResponsive();
 }
 
-void TfrmProcessAR::saveLog()
+void TfrmProcessAR::reject()
 {
-    QDir().mkpath(ProgramFolder() + QStringLiteral("Logs"));
-    QFile file(ProgramFolder() + QStringLiteral("Logs/arlog_")
-               + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".txt"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Escape or the window's close box while the pass runs asks for an
+    // abort; the window closes only when the pass is over.
+    if (running_ || btnClose->text() != QLatin1String("&Close")) {
+        pass_->RequestAbort();
         return;
-    for (int i = 0; i < ProgStatus->count(); ++i)
-        file.write(ProgStatus->item(i)->text().toLocal8Bit() + "\r\n");
+    }
+    TfrmDefaultModal::reject();
+}
+
+void TfrmProcessAR::closeEvent(QCloseEvent* event)
+{
+    if (running_) {
+        pass_->RequestAbort();
+        event->ignore();
+        return;
+    }
+    TfrmDefaultModal::closeEvent(event);
+}
+
+void TfrmProcessAR::AddStatus(const QString& label, const LogText& text)
+{
+    pass_->AddStatus(label, text);
+}
+
+void TfrmProcessAR::lineAdded(const LogLine& line)
+{
+    auto* item = new QListWidgetItem(line.text, ProgStatus);
+    item->setData(LogLineDelegate::HtmlRole, line.html);
+    ProgStatus->setCurrentItem(item);
+    ProgStatus->scrollToItem(item);
+}
+
+void TfrmProcessAR::titleChanged(const QString& title)
+{
+    lblTitle->setText(title);
+}
+
+void TfrmProcessAR::stateChanged(int item, AutoResponderState state)
+{
+    if (QTreeWidgetItem* row = cxResponder->topLevelItem(item))
+        row->setIcon(0, StateIcon(this, state));
+}
+
+void TfrmProcessAR::busyChanged(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TfrmProcessAR::keepResponsive()
+{
+    QCoreApplication::processEvents();
 }
 
 } // namespace mox

@@ -4,33 +4,68 @@
 //
 // Contract for the main window: create one per pass, set AutoClose (true
 // for a timer pass, which closes the window by itself), exec() it. The pass
-// starts on the first paint.
-#include <QDialog>
+// starts on the first paint. The window is a thin view of ProcessingPass:
+// the list of auto-responders with their state, the title being processed,
+// the log, and the button that asks for an abort and then closes.
+#include "DefaultModal.h"
+#include "PassObserver.h"
+#include "ProcessingOptions.h"
+#include "RunProcessingPass.h"
 
+#include <memory>
+
+class QLabel;
 class QListWidget;
 class QPushButton;
+class QTreeWidget;
 
 namespace mox {
 
-class TfrmProcessAR : public QDialog {
+class ProcessingPass;
+
+class TfrmProcessAR : public TfrmDefaultModal, private PassObserver {
     Q_OBJECT
 public:
     explicit TfrmProcessAR(QWidget* parent = nullptr);
+    // Tests shorten the pause between auto-responders.
+    TfrmProcessAR(QWidget* parent, const ProcessingOptions& options);
     ~TfrmProcessAR() override;
 
+    // Set before exec(): close by itself once the pass is done.
     bool AutoClose = false;
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    // The log line, as the pass writes it.
+    void AddStatus(const QString& label, const LogText& text);
+    // The log file written at the end (empty before, or when writing failed).
+    QString logFile() const { return result_.logFile; }
+    bool running() const { return running_; }
 
-private:
-    void AddStatus(const QString& label, const QString& text);
-    void ProcessAutoResponders();
-    void saveLog();
-
+    QTreeWidget* cxResponder;
+    QLabel* lblTitle;
     QListWidget* ProgStatus;
     QPushButton* btnClose;
-    bool started_ = false;
+
+public slots:
+    void reject() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormFirstPaint();
+    void btnCloseClick();
+
+    // PassObserver
+    void lineAdded(const LogLine& line) override;
+    void titleChanged(const QString& title) override;
+    void stateChanged(int item, AutoResponderState state) override;
+    void busyChanged(bool busy) override;
+    void keepResponsive() override;
+
+    std::unique_ptr<ProcessingPass> pass_;
+    PassResult result_;
+    bool firstPaintSeen_ = false;
     bool running_ = false;
 };
 

@@ -1,0 +1,44 @@
+#pragma once
+// The follow-up phase's work for one auto-responder: every sequence message
+// that has fallen due goes to each subscriber concerned, over one SMTP
+// connection per message, and the subscriber moves on.
+#include "OutgoingMessage.h"
+#include "PassContext.h"
+#include "RowView.h"
+#include "SmtpClient.h"
+
+namespace mox {
+
+class Dataset;
+
+class FollowUpSender {
+public:
+    // autoResponder: the auto-responder's row; smtp: configured for it.
+    FollowUpSender(PassContext& pass, const RowView& autoResponder, SmtpClient& smtp);
+
+    // Sends what is due for the auto-responder with the given ID. A failed
+    // send is logged and recorded and the next subscriber follows; a failure
+    // to connect or to read the list leaves (the pass logs it).
+    void ProcessFollowUps(qint64 responderId);
+
+private:
+    void processSequenceMessage(qint64 responderId, const RowView& message);
+    void sendTo(Dataset& due, int row, qint64 responderId, const RowView& message);
+    OutgoingMessage buildMessage(const RowView& message, const RowView& listRow, const QString& address) const;
+    void log(const LogText& text) { pass_.AddStatus(QStringLiteral("SMTP"), text); }
+
+    PassContext& pass_;
+    const RowView& autoResponder_;
+    SmtpClient& smtp_;
+    QString tableName_;
+    QString fldEmail_;
+    QString fldFollowUp_;
+    QString fldFollowUpDate_;
+};
+
+// The selection of the rows due for a message: follow-up number and due
+// date compared with parameters named after their columns, in address order.
+QString DueRowsSql(const QString& tableName, const QString& fldFollowUp, const QString& fldFollowUpDate,
+                   const QString& fldEmail);
+
+} // namespace mox

@@ -1,0 +1,150 @@
+#include "MailboxProcessing.h"
+
+#include "BounceLine.h"
+#include "Bookkeeping.h"
+#include "Dataset.h"
+#include "MessageRules.h"
+#include "RecordId.h"
+#include "ResponderRows.h"
+#include "TransactionScope.h"
+
+#include <QDate>
+
+namespace mox {
+
+namespace {
+
+const QString KeptOnServer = QStringLiteral(" - the message stays on the server and is processed again on the next check");
+
+} // namespace
+
+MailboxProcessor::MailboxProcessor(PassContext& pass, const RowView& autoResponder, Pop3Client& pop3)
+    : pass_(pass),
+      autoResponder_(autoResponder),
+      pop3_(pop3),
+      responderId_(autoResponder.value(QStringLiteral("ID")).toLongLong()),
+      tableName_(autoResponder.text(QStringLiteral("TBLNAME"))),
+      leaveOnServer_(autoResponder.integer(QStringLiteral("POP3MSG")) != 0)
+{
+}
+
+void MailboxProcessor::ProcessMessages(int messageCount)
+{
+    for (int n = 1; n <= messageCount; ++n) {
+        try {
+            processMessage(n);
+        } catch (const MessageError& e) {
+            // One unreadable message must not hold up the rest of the mailbox.
+            logError(QStringLiteral("Message %1 is not readable as mail: %2").arg(n).arg(QString::fromUtf8(e.what())));
+        }
+    }
+}
+
+void MailboxProcessor::processMessage(int number)
+{
+    const IncomingMessage header(pop3_.retrieveHeader(number));
+    const QString subject = header.subject();
+    log(LogText::Markup(QStringLiteral("<b>Subject: ")) + LogText::Text(subject) + LogText::Markup(QStringLiteral("</b>")));
+
+    ServerMessage message(pop3_, number, leaveOnServer_);
+    // "unsubscribe" contains "subscribe": the removal is tested first, and a
+    // removal request is never also taken for a subscription.
+    if (SubjectContainsRule(subject, autoResponder_.text(QStringLiteral("USUBRULE"))))
+        ProcessRemoval(message);
+    else if (SubjectContainsRule(subject, autoResponder_.text(QStringLiteral("SUBRULE"))))
+        ProcessSubscribe(message);
+
+    const BounceMatch bounce = FindBounceMessage(subject);
+    if (bounce.found && !message.deleted())
+        ProcessBounce(message, bounce.id);
+}
+
+void MailboxProcessor::ProcessSubscribe(ServerMessage& message)
+{
+    const IncomingMessage& mail = message.full();
+    const QString sender = mail.senderAddress();
+    log(LogText("Processing Message from ") + LogText::Text(sender));
+    if (sender.trimmed().isEmpty()) {
+        logError(QStringLiteral("The message has no sender address, so nobody can be subscribed") + KeptOnServer);
+        return;
+    }
+
+    const QList<ExtractionRule> rules = LoadExtractionRules(pass_.database(), pass_.fibTransAR, responderId_);
+    TransactionScope scope(pass_.FIBTransEmail);
+    Dataset list(pass_.database(), pass_.FIBTransEmail);
+    // Opens on no rows, ready for appending.
+    PrepareListDataset(list, tableName_, QStringLiteral("SELECT * FROM ") + tableName_ + QStringLiteral(" WHERE EMAIL = 'XXX' "));
+    list.open();
+
+    const QString fldFollowUp = autoResponder_.text(QStringLiteral("FLDFOLLOWUP"));
+    try {
+        list.append();
+        list.setFieldValue(QStringLiteral("ID"), NewRecordId());
+        list.setFieldValue(autoResponder_.text(QStringLiteral("FLDSTATUS")), 0);
+        list.setFieldValue(fldFollowUp, 0);
+        list.setFieldValue(autoResponder_.text(QStringLiteral("FLDEMAIL")), sender);
+        const QString separator = autoResponder_.text(QStringLiteral("EMAILFLDSEP"));
+        for (const ExtractionRule& rule : rules)
+            if (const std::optional<QVariant> value = ExtractRuleValue(rule.emailTxt, separator, mail))
+                list.setFieldValue(rule.fieldName, *value);
+        const int nextMessage = list.fieldValue(fldFollowUp).toInt() + 1;
+        list.setFieldValue(autoResponder_.text(QStringLiteral("FLDFOLLOWUPDATE")),
+                           GetFollowUpDate(responderId_, nextMessage, QDate::currentDate()));
+        list.post();
+        message.finish();
+    } catch (const DatabaseError& e) {
+        list.cancel();
+        if (e.isUniqueViolation()) {
+            // Already subscribed: the request has been answered before.
+            logError(e.message());
+            message.finish();
+        } else {
+            // Not stored: keep the request until the cause is mended.
+            logError(e.message() + KeptOnServer);
+        }
+    }
+}
+
+void MailboxProcessor::ProcessRemoval(ServerMessage& message)
+{
+    const IncomingMessage& mail = message.full();
+    const QString sender = mail.senderAddress();
+    log(LogText("Processing Removal from list Message from ") + LogText::Text(sender));
+
+    TransactionScope scope(pass_.FIBTransEmail);
+    Dataset list(pass_.database(), pass_.FIBTransEmail);
+    PrepareListDataset(list, tableName_, QStringLiteral("SELECT * FROM ") + tableName_ + QStringLiteral(" WHERE EMAIL = :EMAIL "));
+    list.setParam(QStringLiteral("EMAIL"), sender);
+    list.open();
+    list.fetchAll();
+    try {
+        // Every row of the address: someone who asked to be removed must
+        // receive nothing more.
+        while (list.rowCount() > 0)
+            list.deleteRow(0);
+    } catch (const DatabaseError& e) {
+        logError(e.message() + KeptOnServer);
+        return;
+    }
+    AddRemoval(sender, autoResponder_.text(QStringLiteral("TITLE")));
+    message.finish();
+}
+
+void MailboxProcessor::ProcessBounce(ServerMessage& message, const QString& bounceId)
+{
+    const IncomingMessage& mail = message.full();
+    log(LogText("Processing Bounce Message from ") + LogText::Text(mail.senderAddress()));
+    // The quoted header block of a delivery report sits in one of its
+    // parts: the text outside parts is searched first, then every part.
+    const QString tag = AsciiUpper(QString::fromLatin1(DestEmailTag));
+    for (const QString& line : mail.bounceSearchLines()) {
+        if (!AsciiUpper(line).contains(tag))
+            continue;
+        const QString address = GetDestEmailFromLine(line);
+        log(LogText("Adding Bounced Email ") + LogText::Text(address));
+        log(LogText::Text(AddBouncedEmail(address, bounceId, line)));
+    }
+    message.finish();
+}
+
+} // namespace mox

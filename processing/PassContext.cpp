@@ -1,0 +1,55 @@
+#include "PassContext.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace mox {
+
+namespace {
+
+const QStringList TransactionParameters{QStringLiteral("isc_tpb_write"), QStringLiteral("isc_tpb_read_committed"),
+                                        QStringLiteral("isc_tpb_wait"), QStringLiteral("isc_tpb_no_rec_version")};
+
+} // namespace
+
+PassContext::PassContext(TdmFIB& dm, PassObserver& observer, ProcessingOptions options)
+    : fibTransAR(dm.dbFBAuto, TransactionParameters),
+      FIBTransEmail(dm.dbFBAuto, TransactionParameters),
+      dm_(dm),
+      observer_(observer),
+      options_(options)
+{
+}
+
+void PassContext::AddStatus(const QString& label, const LogText& text)
+{
+    lines_.append(StatusLine(label, text));
+    observer_.lineAdded(lines_.last());
+    observer_.keepResponsive();
+}
+
+void PassContext::attach(MailClient& client)
+{
+    client.setProgressCallback(
+        [this](const QString& label, const QString& text) { AddStatus(label, LogText::Text(text)); });
+    // Only keeps the window alive: an abort request is looked at between
+    // auto-responders, never in the middle of one.
+    client.setAbortCallback([this] {
+        observer_.keepResponsive();
+        return false;
+    });
+    client.setTimeouts(options_.timeouts.connect, options_.timeouts.idle);
+}
+
+void PassContext::pause()
+{
+    QDeadlineTimer deadline(options_.pause);
+    do {
+        observer_.keepResponsive();
+        const qint64 left = deadline.remainingTime();
+        if (left > 0)
+            QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, 20)));
+    } while (!deadline.hasExpired());
+}
+
+} // namespace mox

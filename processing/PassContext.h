@@ -1,0 +1,64 @@
+#pragma once
+// What every step of a processing pass shares: the log, the observer, the
+// options, the connection and the pass's two transactions.
+#include "MailClient.h"
+#include "PassLog.h"
+#include "PassObserver.h"
+#include "ProcessingOptions.h"
+#include "TdmFIB.h"
+#include "Transaction.h"
+
+#include <QList>
+
+namespace mox {
+
+class PassContext {
+public:
+    PassContext(TdmFIB& dm, PassObserver& observer, ProcessingOptions options);
+    PassContext(const PassContext&) = delete;
+    PassContext& operator=(const PassContext&) = delete;
+
+    // One log line (see StatusLine), then the observer is told and may
+    // handle pending events.
+    void AddStatus(const QString& label, const LogText& text);
+    const QList<LogLine>& lines() const { return lines_; }
+
+    PassObserver& observer() const { return observer_; }
+    const ProcessingOptions& options() const { return options_; }
+    Database& database() const { return dm_.dbFBAuto; }
+
+    // Progress texts become log lines under the client's label, waits keep
+    // the observer responsive, and the pass's time-outs apply.
+    void attach(MailClient& client);
+
+    // The pause after an auto-responder, spent keeping the observer
+    // responsive.
+    void pause();
+
+    // Write, read committed, wait, no record versions: the auto-responder's
+    // own rows (extraction rules, sequence messages).
+    Transaction fibTransAR;
+    // The same kind, for the list table's dataset.
+    Transaction FIBTransEmail;
+
+private:
+    TdmFIB& dm_;
+    PassObserver& observer_;
+    ProcessingOptions options_;
+    QList<LogLine> lines_;
+};
+
+// Tells the observer that a mailbox or a sending is busy, for as long as the
+// guard lives.
+class BusyGuard {
+public:
+    explicit BusyGuard(PassObserver& observer) : observer_(observer) { observer_.busyChanged(true); }
+    ~BusyGuard() { observer_.busyChanged(false); }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    PassObserver& observer_;
+};
+
+} // namespace mox

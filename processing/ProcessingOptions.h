@@ -1,0 +1,15 @@
+#pragma once
+#include "MailTransport.h"
+
+#include <chrono>
+
+namespace mox {
+
+struct ProcessingOptions {
+    // The pause after each auto-responder with usable settings, per phase.
+    std::chrono::milliseconds pause{1000};
+    // Connect and idle time-outs of the POP3 and SMTP clients.
+    MailTimeouts timeouts{};
+};
+
+} // namespace mox

@@ -1,0 +1,154 @@
+#include "ProcessingPass.h"
+
+#include "ClientSetup.h"
+#include "DataModuleAccess.h"
+#include "FollowUpSending.h"
+#include "MailboxProcessing.h"
+#include "Pop3Client.h"
+#include "SmtpClient.h"
+
+namespace mox {
+
+namespace {
+
+LogText ErrorText(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const DatabaseError*>(&e))
+        return LogText::Text(db->message());
+    return LogText::Text(QString::fromUtf8(e.what()));
+}
+
+LogText Bold(const char* before, const QString& title)
+{
+    return LogText(before) + LogText("<b>") + LogText::Text(title) + LogText("</b>");
+}
+
+} // namespace
+
+ProcessingPass::ProcessingPass(PassObserver& observer, ProcessingOptions options)
+    : ProcessingPass(RequireDataModule(), observer, options)
+{
+}
+
+ProcessingPass::ProcessingPass(TdmFIB& dm, PassObserver& observer, ProcessingOptions options)
+    : observer_(observer), pass_(dm, observer, options)
+{
+}
+
+void ProcessingPass::LoadAutoResponders()
+{
+    items_.clear();
+    loadError_.reset();
+    try {
+        items_ = LoadAutoResponderItems(pass_.database(), pass_.fibTransAR);
+    } catch (const std::exception& e) {
+        loadError_ = ErrorText(e);
+    }
+}
+
+void ProcessingPass::ProcessAutoResponders()
+{
+    observer_.passStarted(*this);
+    if (loadError_)
+        pass_.AddStatus(QStringLiteral("ERR"), *loadError_);
+    for (int item = 0; item < items_.size() && !abortRequested_; ++item)
+        pop3Phase(item);
+    for (int item = 0; item < items_.size() && !abortRequested_; ++item)
+        followUpPhase(item);
+    pass_.AddStatus(QString(), LogText());
+    pass_.AddStatus(QStringLiteral("FINISH"), "Operation Completed");
+}
+
+std::optional<RowView> ProcessingPass::startItem(int item)
+{
+    observer_.titleChanged(items_.at(item).title);
+    return ReadAutoResponderRow(pass_.database(), pass_.fibTransAR, items_.at(item).id);
+}
+
+void ProcessingPass::setState(int item, AutoResponderState state)
+{
+    observer_.stateChanged(item, state);
+    observer_.keepResponsive();
+}
+
+void ProcessingPass::pop3Phase(int item)
+{
+    const QString title = items_.at(item).title;
+    std::optional<RowView> row;
+    try {
+        row = startItem(item);
+    } catch (const std::exception& e) {
+        pass_.AddStatus(QStringLiteral("ERR"), ErrorText(e));
+        return;
+    }
+    if (!row)
+        return;
+    pass_.AddStatus(QString(), LogText());
+    pass_.AddStatus(QStringLiteral("AR"), Bold("Auto responder ", title));
+    setState(item, AutoResponderState::InProgress);
+
+    pass_.AddStatus(QStringLiteral("POP3"), "Setting POP3 connection details");
+    Pop3Client pop3;
+    pass_.attach(pop3);
+    try {
+        Pop3Settings settings;
+        TlsSettings tls;
+        SetupPop3Client(*row, settings, tls);
+        if (settings.host.trimmed().isEmpty()) {
+            pass_.AddStatus(QStringLiteral("POP3"), "No POP3 settings for Auto-Responder - skiping");
+            return;
+        }
+        pop3.configure(settings, tls);
+        BusyGuard busy(observer_);
+        pop3.connect();
+        const int count = pop3.messageCount();
+        pass_.AddStatus(QStringLiteral("POP3"), LogText::Markup(QStringLiteral("Messages on server %1").arg(count)));
+        if (count > 0)
+            MailboxProcessor(pass_, *row, pop3).ProcessMessages(count);
+        // QUIT: only now does the server carry out the deletions.
+        pop3.disconnect();
+    } catch (const std::exception& e) {
+        pass_.AddStatus(QStringLiteral("ERR"), ErrorText(e));
+    }
+    pop3.disconnect();
+    pass_.pause();
+}
+
+void ProcessingPass::followUpPhase(int item)
+{
+    const AutoResponderItem& current = items_.at(item);
+    std::optional<RowView> row;
+    try {
+        row = startItem(item);
+    } catch (const std::exception& e) {
+        pass_.AddStatus(QStringLiteral("ERR"), ErrorText(e));
+        return;
+    }
+    if (!row)
+        return;
+    pass_.AddStatus(QString(), LogText());
+    pass_.AddStatus(QStringLiteral("AR"), Bold("Processing Follow-ups ", current.title));
+    setState(item, AutoResponderState::InProgress);
+
+    pass_.AddStatus(QStringLiteral("SMTP"), "Setting SMTP connection details");
+    SmtpClient smtp;
+    pass_.attach(smtp);
+    try {
+        SmtpSettings settings;
+        TlsSettings tls;
+        SetupSmtpClient(*row, settings, tls);
+        if (settings.host.trimmed().isEmpty()) {
+            pass_.AddStatus(QStringLiteral("SMTP"), "No SMTP settings for Auto-Responder - skiping");
+            return;
+        }
+        smtp.configure(settings, tls);
+        FollowUpSender(pass_, *row, smtp).ProcessFollowUps(current.id);
+    } catch (const std::exception& e) {
+        pass_.AddStatus(QStringLiteral("ERR"), ErrorText(e));
+    }
+    smtp.disconnect();
+    setState(item, AutoResponderState::Done);
+    pass_.pause();
+}
+
+} // namespace mox

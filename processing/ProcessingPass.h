@@ -1,0 +1,49 @@
+#pragma once
+// One processing pass over every auto-responder: first the POP3 phase reads
+// every mailbox, then the follow-up phase sends what has fallen due. Each
+// step is a log line; an abort request is looked at before each
+// auto-responder of both phases, so the one being worked on is finished.
+#include "PassContext.h"
+#include "ResponderRows.h"
+
+#include <QList>
+
+namespace mox {
+
+class ProcessingPass {
+public:
+    // Works through the data module's connection.
+    explicit ProcessingPass(PassObserver& observer, ProcessingOptions options = {});
+    ProcessingPass(TdmFIB& dm, PassObserver& observer, ProcessingOptions options = {});
+    ProcessingPass(const ProcessingPass&) = delete;
+    ProcessingPass& operator=(const ProcessingPass&) = delete;
+
+    // The auto-responders in the order the pass walks them. A database
+    // error leaves the list empty and becomes the pass's first log line.
+    void LoadAutoResponders();
+    const QList<AutoResponderItem>& items() const { return items_; }
+
+    // The whole pass, both phases, ending with the FINISH line.
+    void ProcessAutoResponders();
+
+    void RequestAbort() { abortRequested_ = true; }
+    bool AbortRequested() const { return abortRequested_; }
+
+    const QList<LogLine>& lines() const { return pass_.lines(); }
+    void AddStatus(const QString& label, const LogText& text) { pass_.AddStatus(label, text); }
+
+private:
+    void pop3Phase(int item);
+    void followUpPhase(int item);
+    // The item's current row; nothing when it has gone.
+    std::optional<RowView> startItem(int item);
+    void setState(int item, AutoResponderState state);
+
+    PassObserver& observer_;
+    PassContext pass_;
+    QList<AutoResponderItem> items_;
+    std::optional<LogText> loadError_;
+    bool abortRequested_ = false;
+};
+
+} // namespace mox
