@@ -2,6 +2,7 @@
 
 #include "ProtocolText.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
@@ -313,6 +314,9 @@ MailError MailTransport::errorFor(CURLcode result) const
         return MailError(Kind::ServerReply, replies_.lastReply());
 
     QString detail = QString::fromUtf8(errorText_.data()).trimmed();
+    // A stale errno says nothing useful to the user.
+    static const QRegularExpression staleErrno(QStringLiteral("\\s*\\(errno: \\d+\\)$"));
+    detail.remove(staleErrno);
     if (detail.isEmpty())
         detail = QString::fromUtf8(curl_easy_strerror(result));
     const QString where = destination();
@@ -343,7 +347,16 @@ MailError MailTransport::errorFor(CURLcode result) const
     case CURLE_COULDNT_CONNECT:
         return MailError(Kind::Connection, QStringLiteral("Could not connect to %1: %2").arg(where, detail));
     case CURLE_LOGIN_DENIED:
-        return MailError(Kind::ServerReply, QStringLiteral("Login to %1 failed: %2").arg(where, detail));
+        // Without a refusal from the server, libcurl found no login method
+        // that both sides know.
+        return MailError(Kind::Usage,
+                         QStringLiteral("The server %1 does not offer the login method these settings ask for (%2).")
+                             .arg(where, endpoint_.loginMethod));
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return MailError(Kind::Connection, QStringLiteral("The connection to %1 was lost (%2).").arg(where, detail));
     case CURLE_WEIRD_SERVER_REPLY:
         return MailError(Kind::Protocol,
                          QStringLiteral("The server %1 gave an unexpected reply: %2").arg(where, detail));

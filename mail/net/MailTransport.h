@@ -46,6 +46,7 @@ struct MailEndpoint {
     QString userName;        // for libcurl's own login; empty: none
     QString password;
     QByteArray loginOptions; // e.g. "AUTH=+APOP"
+    QString loginMethod;     // named in errors, e.g. "APOP"
     QByteArray urlPath = "/";
 };
 

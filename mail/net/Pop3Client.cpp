@@ -14,7 +14,7 @@ QString AuthName(Pop3AuthType type)
 {
     switch (type) {
     case Pop3AuthType::Apop: return QStringLiteral("APOP");
-    case Pop3AuthType::Sasl: return QStringLiteral("SASL");
+    case Pop3AuthType::Sasl: return QStringLiteral("SASL CRAM-MD5, DIGEST-MD5, LOGIN or PLAIN");
     case Pop3AuthType::UserPass: break;
     }
     return QStringLiteral("user name and password");
@@ -52,6 +52,7 @@ void Pop3Client::connect()
         endpoint.password = settings_.password;
         endpoint.loginOptions = settings_.authType == Pop3AuthType::Apop ? QByteArray("AUTH=+APOP")
                                                                           : QByteArray(SaslMechanisms);
+        endpoint.loginMethod = AuthName(settings_.authType);
     }
     transport_.report(QStringLiteral("Resolving hostname %1.").arg(settings_.host.trimmed()));
     transport_.open(endpoint);

@@ -89,6 +89,9 @@ void SmtpClient::connect()
         endpoint.password = settings_.password;
         endpoint.loginOptions = settings_.authType == SmtpAuthType::Sasl ? QByteArray(SaslMechanisms)
                                                                          : QByteArray(PasswordMechanisms);
+        endpoint.loginMethod = settings_.authType == SmtpAuthType::Sasl
+            ? QStringLiteral("SASL CRAM-MD5, DIGEST-MD5, LOGIN or PLAIN")
+            : QStringLiteral("AUTH LOGIN or PLAIN");
     }
     transport_.report(QStringLiteral("Resolving hostname %1.").arg(settings_.host.trimmed()));
     transport_.open(endpoint);

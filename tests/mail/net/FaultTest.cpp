@@ -23,6 +23,7 @@ struct Fault {
     QList<FakeStep> script; // after the login, except for the connect operations
     Kind kind;
     const char* text = nullptr; // exact error text where the server's reply is expected
+    Pop3AuthType auth = Pop3AuthType::UserPass;
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -60,6 +61,12 @@ const Fault Faults[] = {
      {Send(Pop3Greeting), On("CAPA", Pop3Capabilities), On("USER", "+OK\r\n"),
       On("PASS", "-ERR [AUTH] Authentication failed.\r\n"), On("QUIT", "+OK\r\n", Then::Close)},
      Kind::ServerReply, "-ERR [AUTH] Authentication failed."},
+    {"SaslNotOffered", Operation::Pop3Connect,
+     {Send(Pop3Greeting), On("CAPA", Pop3Capabilities), On("QUIT", "+OK\r\n", Then::Close)},
+     Kind::Usage, nullptr, Pop3AuthType::Sasl},
+    {"ApopWithoutTimestamp", Operation::Pop3Connect,
+     {Send(Pop3Greeting), On("CAPA", Pop3Capabilities), On("QUIT", "+OK\r\n", Then::Close)},
+     Kind::Usage, nullptr, Pop3AuthType::Apop},
     {"DroppedInTheMiddleOfALine", Operation::Retrieve,
      {On("RETR 1", "+OK 400 octets\r\nSubject: half\r\nFrom: a@ri", Then::Close)}, Kind::Connection},
     {"DroppedAfterWholeLines", Operation::Retrieve,
@@ -98,7 +105,9 @@ TEST_P(ServerFault, EndsInMailErrorAndLeavesTheClientDisconnected)
     SmtpClient smtp3;
     UseShortTimeouts(pop3);
     UseShortTimeouts(smtp3);
-    pop3.configure(Pop3SettingsFor(server), {});
+    Pop3Settings pop3Settings = Pop3SettingsFor(server);
+    pop3Settings.authType = fault.auth;
+    pop3.configure(pop3Settings, {});
     smtp3.configure(SmtpSettingsFor(server), {});
     MailClient& client = smtp ? static_cast<MailClient&>(smtp3) : static_cast<MailClient&>(pop3);
 
