@@ -5,9 +5,8 @@
 // through it.
 //
 // Commands run in a loop of our own over a curl multi handle, so that the
-// caller's abort callback is polled and the idle time-out is watched in every
-// phase (connecting, waiting for a reply, transferring), even where libcurl's
-// own progress callback is silent.
+// caller's abort callback is polled and the idle time-out is watched at a
+// steady pace in every phase: connecting, waiting for a reply, transferring.
 #include "CurlHandles.h"
 #include "MailError.h"
 #include "MailTypes.h"
@@ -73,7 +72,6 @@ public:
     void setAbortCallback(AbortCallback callback) { shouldAbort_ = std::move(callback); }
     void setTraceCallback(TraceCallback callback) { trace_ = std::move(callback); }
     void setTimeouts(MailTimeouts timeouts) { timeouts_ = timeouts; }
-    MailTimeouts timeouts() const { return timeouts_; }
 
     // Starts a session (ending any earlier one); nothing is sent until the
     // first command, which connects. Raises MailError for unusable settings.

@@ -33,6 +33,7 @@ void Pop3Client::configure(const Pop3Settings& settings, const TlsSettings& tls)
 void Pop3Client::connect()
 {
     disconnect();
+    deleted_.clear();
     if (settings_.userName.isEmpty())
         throw MailError(MailError::Kind::Usage, QStringLiteral("No user name is set for the POP3 account."));
     requireSingleLine(settings_.userName, settings_.password);
@@ -97,9 +98,17 @@ void Pop3Client::requireMessageNumber(int number) const
                         QStringLiteral("There is no message number %1; messages count from 1.").arg(number));
 }
 
+void Pop3Client::requireNotDeleted(int number) const
+{
+    if (deleted_.contains(number))
+        throw MailError(MailError::Kind::Usage,
+                        QStringLiteral("Message %1 is already marked for deletion.").arg(number));
+}
+
 QByteArray Pop3Client::retrieveHeader(int number)
 {
     requireMessageNumber(number);
+    requireNotDeleted(number);
     QByteArray header;
     MailCommand top;
     top.request = "TOP " + QByteArray::number(number) + " 0";
@@ -112,6 +121,7 @@ QByteArray Pop3Client::retrieveHeader(int number)
 QByteArray Pop3Client::retrieve(int number)
 {
     requireMessageNumber(number);
+    requireNotDeleted(number);
     QByteArray message;
     MailCommand retr;
     retr.urlPath = "/" + QByteArray::number(number);
@@ -124,9 +134,11 @@ QByteArray Pop3Client::retrieve(int number)
 void Pop3Client::deleteMessage(int number)
 {
     requireMessageNumber(number);
+    requireNotDeleted(number);
     MailCommand dele;
     dele.request = "DELE " + QByteArray::number(number);
     transport_.run(dele);
+    deleted_.insert(number);
 }
 
 } // namespace mox

@@ -8,6 +8,7 @@
 #include "MailClient.h"
 
 #include <QByteArray>
+#include <QSet>
 
 namespace mox {
 
@@ -28,12 +29,17 @@ public:
     QByteArray retrieveHeader(int number); // TOP n 0: the raw header lines
     QByteArray retrieve(int number);       // RETR n: the raw message
     void deleteMessage(int number);        // DELE n: applied at QUIT
+    // A message marked for deletion in this session is refused by the
+    // server, and a refused command ends the session: asking for it again is
+    // refused here instead (MailError, nothing sent, still connected).
 
 private:
     void requireMessageNumber(int number) const;
+    void requireNotDeleted(int number) const;
 
     Pop3Settings settings_;
     TlsSettings tls_;
+    QSet<int> deleted_; // in this session
 };
 
 } // namespace mox

@@ -94,6 +94,7 @@ TEST(Pop3Session, UnusableSettingsAreRefusedBeforeConnecting)
         {"SSL 2.0 with TLS", [](Pop3Settings& s, TlsSettings& t) { s.tlsUse = TlsUse::UseRequireTls; t.method = SslMethod::SslV2; }, MailError::Kind::Tls},
         {"SSL 3.0 with TLS", [](Pop3Settings& s, TlsSettings& t) { s.tlsUse = TlsUse::UseImplicitTls; t.method = SslMethod::SslV3; }, MailError::Kind::Tls},
         {"blank host", [](Pop3Settings& s, TlsSettings&) { s.host = QStringLiteral("   "); }, MailError::Kind::Usage},
+        {"host that is no host name", [](Pop3Settings& s, TlsSettings&) { s.host = QStringLiteral("mail server/x"); }, MailError::Kind::Usage},
         {"port 0", [](Pop3Settings& s, TlsSettings&) { s.port = 0; }, MailError::Kind::Usage},
         {"no user name", [](Pop3Settings& s, TlsSettings&) { s.userName = QStringLiteral("  "); }, MailError::Kind::Usage},
         {"user name with a command", [](Pop3Settings& s, TlsSettings&) { s.userName = QStringLiteral("alice\r\nDELE 1"); }, MailError::Kind::Usage},
@@ -120,7 +121,7 @@ TEST(Pop3Session, UnusableSettingsAreRefusedBeforeConnecting)
 
 TEST(Pop3Session, CallsOutOfOrderRaiseWithoutSendingAnything)
 {
-    FakeMailServer server(Pop3Login() + QList<FakeStep>{On("QUIT", "+OK\r\n", Then::Close)});
+    FakeMailServer server(Pop3Login() + QList<FakeStep>{On("DELE 2", "+OK\r\n"), On("QUIT", "+OK\r\n", Then::Close)});
     Pop3Client client;
     client.configure(Pop3SettingsFor(server), {});
     EXPECT_THROW(client.messageCount(), MailError); // not connected
@@ -129,6 +130,12 @@ TEST(Pop3Session, CallsOutOfOrderRaiseWithoutSendingAnything)
     client.connect();
     EXPECT_THROW(client.retrieve(0), MailError);
     EXPECT_THROW(client.deleteMessage(-1), MailError);
+    // The server would refuse a message marked for deletion, ending the
+    // session; the client refuses it itself and the session goes on.
+    client.deleteMessage(2);
+    EXPECT_THROW(client.retrieve(2), MailError);
+    EXPECT_THROW(client.retrieveHeader(2), MailError);
+    EXPECT_THROW(client.deleteMessage(2), MailError);
     EXPECT_TRUE(client.connected());
     client.disconnect();
     ASSERT_TRUE(server.waitUntilDone(5000));
