@@ -1,0 +1,117 @@
+// The pass log: line format, markup kept apart from mail text, the log file,
+// and the run over no auto-responders and with an abort.
+#include "PassLogFile.h"
+#include "PassTestSupport.h"
+#include "ProcessingPass.h"
+
+#include "FakeMailServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace mox;
+using namespace mox::test;
+
+TEST(PassLog, StatusLineKeepsOwnMarkupAndEscapesMailTextForTheView)
+{
+    const LogLine subject = StatusLine(QStringLiteral("POP3"), LogText("<b>Subject: ")
+                                                                  + LogText::Text(QStringLiteral("<i>Sale</i> & \"more\""))
+                                                                  + LogText("</b>"));
+    EXPECT_EQ(subject.text, QStringLiteral("POP3: <b>Subject: <i>Sale</i> & \"more\"</b>"));
+    EXPECT_EQ(subject.html, QStringLiteral("POP3: <b>Subject: &lt;i&gt;Sale&lt;/i&gt; &amp; &quot;more&quot;</b>"));
+
+    const LogLine count = StatusLine(QStringLiteral("POP3"), LogText("Messages on server 3"));
+    EXPECT_EQ(count.text, QStringLiteral("POP3: Messages on server 3"));
+
+    for (const LogText& blank : {LogText(), LogText("   "), LogText::Text(QStringLiteral(" \t "))}) {
+        const LogLine line = StatusLine(QStringLiteral("AR"), blank);
+        EXPECT_EQ(line.text, QStringLiteral(" "));
+        EXPECT_EQ(line.html, QStringLiteral(" "));
+    }
+}
+
+TEST(PassLog, FileHoldsEveryLineWithCrLfAndReplacesAFileOfTheSameSecond)
+{
+    QTemporaryDir folder;
+    const QDateTime when(QDate(2026, 6, 10), QTime(7, 5, 9));
+    const QString expected = folder.path() + QStringLiteral("/Logs/arlog_20260610070509.txt");
+    EXPECT_EQ(PassLogFilePath(folder.path(), when), expected);
+
+    const QList<LogLine> first = {{QStringLiteral(" "), {}}, {QStringLiteral("ERR: line one\n-line two"), {}},
+                                  {QString::fromUtf8("POP3: <b>Subject: Привет</b>"), {}}};
+    EXPECT_EQ(WritePassLog(folder.path() + QStringLiteral("/"), first, when), expected);
+    QFile file(expected);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QString::fromUtf8(" \r\nERR: line one\r\n-line two\r\nPOP3: <b>Subject: Привет</b>\r\n").toUtf8());
+    file.close();
+
+    WritePassLog(folder.path(), {{QStringLiteral("FINISH: Operation Completed"), {}}}, when);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("FINISH: Operation Completed\r\n"));
+}
+
+TEST(PassLog, UnwritableFolderIsReportedNotIgnored)
+{
+    QTemporaryDir folder;
+    QFile blocker(folder.filePath(QStringLiteral("Logs")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    EXPECT_THROW(WritePassLog(folder.path(), {{QStringLiteral("x"), {}}}), std::runtime_error);
+
+    PassResult result{{{QStringLiteral("x"), {}}}, {}, {}};
+    SavePassLog(folder.path(), result);
+    EXPECT_TRUE(result.logFile.isEmpty());
+    EXPECT_TRUE(result.logFileError.contains(QStringLiteral("could not be written"))) << result.logFileError.toStdString();
+}
+
+class PassRunTest : public PassFixture {};
+
+TEST_F(PassRunTest, NoAutoRespondersGivesTheBlankAndFinishLinesAndTheFile)
+{
+    const PassRun run = runPass();
+    EXPECT_EQ(run.lines, (QStringList{QStringLiteral(" "), QStringLiteral("FINISH: Operation Completed")}));
+    ASSERT_FALSE(run.result.logFile.isEmpty()) << run.result.logFileError.toStdString();
+    EXPECT_TRUE(run.result.logFile.startsWith(db.programFolder() + QStringLiteral("Logs/arlog_")));
+    QFile file(run.result.logFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(" \r\nFINISH: Operation Completed\r\n"));
+}
+
+TEST_F(PassRunTest, AbortDuringTheSecondMailboxFinishesItAndSkipsTheRest)
+{
+    using Then = FakeStep::Then;
+    auto emptyMailbox = [] {
+        return QList<FakeStep>{Send("+OK ready\r\n"), On("CAPA", "+OK\r\nUSER\r\nTOP\r\n.\r\n"), On("USER", "+OK\r\n"),
+                               On("PASS", "+OK\r\n"), On("STAT", "+OK 0 0\r\n"), On("QUIT", "+OK\r\n", Then::Close)};
+    };
+    FakeMailServer first(emptyMailbox()), second(emptyMailbox()), third(emptyMailbox());
+    const char* titles[] = {"Alpha", "Beta", "Gamma"};
+    FakeMailServer* servers[] = {&first, &second, &third};
+    for (int i = 0; i < 3; ++i) {
+        ResponderSetup setup;
+        setup.id = 10 + i;
+        setup.title = QString::fromLatin1(titles[i]);
+        setup.useFakePop3(servers[i]->port());
+        setup.useFakeSmtp(servers[i]->port()); // never reached
+        addResponder(setup);
+    }
+
+    RecordingObserver observer;
+    observer.onLine = [](const LogLine& line, ProcessingPass& pass) {
+        if (line.text == QLatin1String("AR: Auto responder <b>Beta</b>"))
+            pass.RequestAbort();
+    };
+    const PassRun run = runPass(&observer);
+
+    EXPECT_EQ(run.countStartingWith(QStringLiteral("POP3: Messages on server 0")), 2) << run.joined().toStdString();
+    EXPECT_FALSE(run.has(QStringLiteral("AR: Auto responder <b>Gamma</b>")));
+    EXPECT_EQ(run.countStartingWith(QStringLiteral("AR: Processing Follow-ups")), 0);
+    EXPECT_EQ(run.lines.mid(run.lines.size() - 2), (QStringList{QStringLiteral(" "), QStringLiteral("FINISH: Operation Completed")}));
+    EXPECT_FALSE(run.result.logFile.isEmpty());
+    EXPECT_TRUE(second.waitUntilDone(5000));
+    EXPECT_EQ(second.received().last(), QByteArray("QUIT")); // the second mailbox was finished normally
+    EXPECT_EQ(third.connections(), 0);
+}
