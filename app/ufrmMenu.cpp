@@ -1,0 +1,872 @@
+#include "ufrmMenu.h"
+
+#include "AboutBox.h"
+#include "AppIcon.h"
+#include "CheckInterval.h"
+#include "CountdownDisplay.h"
+#include "DatasetGrid.h"
+#include "DesktopSettings.h"
+#include "ListTableName.h"
+#include "MessageBox.h"
+#include "ProgramFolder.h"
+#include "RecordId.h"
+#include "ResponderTitleModel.h"
+#include "TextRoutines.h"
+#include "WorkArea.h"
+
+#include "Dataset.h"
+#include "DatasetModel.h"
+#include "TdmFIB.h"
+#include "Transaction.h"
+
+#include "ufrmProcessAR.h"
+#include "ufrmSetupCompany.h"
+#include "ufrmSetupEmail.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace mox {
+
+namespace {
+
+constexpr int kDesignLinkPanelHeight = 132;
+constexpr int kResponderListWidth = 260;
+constexpr int kWidestStartColumn = 320;
+
+const QString kCaption = QStringLiteral("Mox Auto-responder utility");
+const QString kTrayHint = QStringLiteral("Mox Auto-Responder Utility");
+const QString kResponderSelect = QStringLiteral("SELECT ID, TITLE, TBLNAME FROM TBLAUTORESPONSE ") + QStringLiteral("ORDER BY TITLE");
+
+// A link line's text: one anchor; the words are shown as plain text, so a
+// title holding markup characters shows as typed.
+QString Anchor(const QString& name, const QString& words)
+{
+    return QStringLiteral("<a href=\"%1\">%2</a>").arg(name, words.toHtmlEscaped());
+}
+
+QPixmap StatusDot(const QColor& colour)
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap dot(QSize(12, 12) * ratio);
+    dot.setDevicePixelRatio(ratio);
+    dot.fill(Qt::transparent);
+    QPainter p(&dot);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(colour.darker(140));
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+    return dot;
+}
+
+QAction* NewAction(QObject* owner, const QString& name, const QString& caption, QStyle::StandardPixmap icon)
+{
+    auto* action = new QAction(qApp->style()->standardIcon(icon), caption, owner);
+    action->setObjectName(name);
+    return action;
+}
+
+// A line of the link panel: an icon and the link.
+QLabel* AddLinkLine(QVBoxLayout* panel, QStyle::StandardPixmap icon, const QString& name, const QString& text)
+{
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    auto* image = new QLabel;
+    image->setPixmap(qApp->style()->standardIcon(icon).pixmap(16, 16));
+    auto* link = new QLabel(text);
+    link->setObjectName(name);
+    link->setTextFormat(Qt::RichText);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    link->setOpenExternalLinks(false);
+    line->addWidget(image);
+    line->addWidget(link, 1);
+    panel->addLayout(line);
+    return link;
+}
+
+// Restores a widget's drawing however the work in between ends.
+class DrawingSuspended {
+public:
+    explicit DrawingSuspended(QWidget* widget) : widget_(widget) { widget_->setUpdatesEnabled(false); }
+    ~DrawingSuspended() { widget_->setUpdatesEnabled(true); }
+    DrawingSuspended(const DrawingSuspended&) = delete;
+    DrawingSuspended& operator=(const DrawingSuspended&) = delete;
+
+private:
+    QWidget* widget_;
+};
+
+} // namespace
+
+TfrmMenu::TfrmMenu(QWidget* parent)
+    : TfrmMenu(ProgramFolderForExecutable(QCoreApplication::applicationDirPath()), parent)
+{
+}
+
+TfrmMenu::TfrmMenu(const QString& programFolder, QWidget* parent)
+    : QMainWindow(parent), designLinkPanelHeight_(kDesignLinkPanelHeight)
+{
+    FormCreate(programFolder);
+}
+
+TfrmMenu::~TfrmMenu()
+{
+    SaveDesktopHeight();
+    releaseDatasets();
+    if (dm_)
+        dm_->ShowConnectionStatus = nullptr;
+}
+
+void TfrmMenu::FormCreate(const QString& programFolder)
+{
+    SetProgramFolder(programFolder);
+    setObjectName(QStringLiteral("frmMenu"));
+    setWindowTitle(kCaption);
+    setWindowIcon(AppIcon());
+
+    tmProcess = new QTimer(this);
+    tmProcess->setObjectName(QStringLiteral("tmProcess"));
+    connect(tmProcess, &QTimer::timeout, this, &TfrmMenu::tmProcessTimer);
+
+    buildToolBarPages();
+    buildLists();
+    buildStatusBar();
+    buildTray();
+
+    setWindowState(Qt::WindowMaximized);
+    MaximiseToWorkArea(this);
+}
+
+void TfrmMenu::buildToolBarPages()
+{
+    File_About = NewAction(this, QStringLiteral("File_About"), QStringLiteral("About..."), QStyle::SP_MessageBoxInformation);
+    File_Exit = NewAction(this, QStringLiteral("File_Exit"), QStringLiteral("E&xit"), QStyle::SP_DialogCloseButton);
+    File_Exit->setToolTip(QStringLiteral("Exit System"));
+    File_Exit->setStatusTip(QStringLiteral("Exit System"));
+    File_ExportData = NewAction(this, QStringLiteral("File_ExportData"), QStringLiteral("Export Data..."), QStyle::SP_DialogSaveButton);
+    File_ImportData = NewAction(this, QStringLiteral("File_ImportData"), QStringLiteral("Import Data..."), QStyle::SP_DialogOpenButton);
+    edit_autoResponder = NewAction(this, QStringLiteral("edit_autoResponder"), QStringLiteral("Edit Auto responders..."), QStyle::SP_FileDialogDetailedView);
+    edti_NewResponder = NewAction(this, QStringLiteral("edti_NewResponder"), QStringLiteral("New Auto responder..."), QStyle::SP_FileDialogNewFolder);
+    btnHideAuto = NewAction(this, QStringLiteral("btnHideAuto"), QStringLiteral("Hide Mox Auto-Responder"), QStyle::SP_TitleBarMinButton);
+    Process_emailList = NewAction(this, QStringLiteral("Process_emailList"), QStringLiteral("Maintain email list..."), QStyle::SP_FileDialogListView);
+    Process_email = NewAction(this, QStringLiteral("Process_email"), QStringLiteral("Send email to list..."), QStyle::SP_ArrowForward);
+    Process_FindEmail = NewAction(this, QStringLiteral("Process_FindEmail"), QStringLiteral("Maintain bounced emails..."), QStyle::SP_MessageBoxWarning);
+    Setup_Settings = NewAction(this, QStringLiteral("Setup_Settings"), QStringLiteral("System settings..."), QStyle::SP_ComputerIcon);
+    Setup_Bounced = NewAction(this, QStringLiteral("Setup_Bounced"), QStringLiteral("Bounced mail text..."), QStyle::SP_FileIcon);
+    Setup_Company = NewAction(this, QStringLiteral("Setup_Company"), QStringLiteral("Your company details..."), QStyle::SP_DirHomeIcon);
+
+    // The windows behind these actions join the program later; until then
+    // the actions stay disabled.
+    for (QAction* later : {File_ExportData, File_ImportData, edit_autoResponder, edti_NewResponder, Process_emailList,
+                           Process_email, Process_FindEmail, Setup_Bounced})
+        later->setEnabled(false);
+
+    connect(File_About, &QAction::triggered, this, &TfrmMenu::File_AboutExecute);
+    connect(File_Exit, &QAction::triggered, this, &TfrmMenu::File_ExitExecute);
+    connect(edit_autoResponder, &QAction::triggered, this, &TfrmMenu::edit_autoResponderExecute);
+    connect(btnHideAuto, &QAction::triggered, this, &TfrmMenu::btnHideAutoClick);
+    connect(Setup_Settings, &QAction::triggered, this, &TfrmMenu::Setup_SettingsExecute);
+    connect(Setup_Company, &QAction::triggered, this, &TfrmMenu::Setup_CompanyExecute);
+
+    AdvToolBarPager1 = new QTabWidget;
+    AdvToolBarPager1->setObjectName(QStringLiteral("AdvToolBarPager1"));
+    AdvToolBarPager1->setDocumentMode(true);
+    AdvToolBarPager1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    const auto addPage = [this](const QString& title, std::initializer_list<QAction*> actions) {
+        auto* page = new QToolBar(title);
+        page->setObjectName(QStringLiteral("page") + title);
+        page->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        page->setIconSize(QSize(32, 32));
+        page->setMovable(false);
+        for (QAction* action : actions)
+            page->addAction(action);
+        AdvToolBarPager1->addTab(page, title);
+    };
+    addPage(QStringLiteral("Edit"), {edit_autoResponder, edti_NewResponder, btnHideAuto});
+    addPage(QStringLiteral("Process"), {Process_emailList, Process_email, Process_FindEmail});
+    addPage(QStringLiteral("Setup"), {Setup_Settings, Setup_Bounced, Setup_Company});
+
+    // The application menu button and the quick-access button sit beside
+    // the page tabs.
+    auto* appMenu = new QMenu(this);
+    appMenu->setObjectName(QStringLiteral("appMenu"));
+    appMenu->addAction(File_ExportData);
+    appMenu->addAction(File_ImportData);
+    appMenu->addSeparator();
+    appMenu->addAction(File_Exit);
+    appMenu->addSeparator();
+    appMenu->addAction(File_About);
+    btnOfficemnu = new QToolButton;
+    btnOfficemnu->setObjectName(QStringLiteral("btnOfficemnu"));
+    btnOfficemnu->setIcon(AppIcon());
+    btnOfficemnu->setIconSize(QSize(20, 20));
+    btnOfficemnu->setText(QStringLiteral("Mox"));
+    btnOfficemnu->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnOfficemnu->setPopupMode(QToolButton::InstantPopup);
+    btnOfficemnu->setAutoRaise(true);
+    btnOfficemnu->setMenu(appMenu);
+    AdvToolBarPager1->setCornerWidget(btnOfficemnu, Qt::TopLeftCorner);
+
+    auto* quickAbout = new QToolButton;
+    quickAbout->setObjectName(QStringLiteral("btnQuickAbout"));
+    quickAbout->setDefaultAction(File_About);
+    quickAbout->setAutoRaise(true);
+    quickAbout->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    AdvToolBarPager1->setCornerWidget(quickAbout, Qt::TopRightCorner);
+}
+
+void TfrmMenu::buildLists()
+{
+    cxGridResponse = new QTableView;
+    cxGridResponse->setObjectName(QStringLiteral("cxGridResponse"));
+    cxGridResponse->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGridResponse->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGridResponse->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGridResponse->setAlternatingRowColors(true);
+    cxGridResponse->setSortingEnabled(false);
+    cxGridResponse->verticalHeader()->hide();
+    cxGridResponse->verticalHeader()->setDefaultSectionSize(cxGridResponse->fontMetrics().height() + 10);
+    cxGridResponse->horizontalHeader()->setStretchLastSection(true);
+    cxGridResponse->horizontalHeader()->setHighlightSections(false);
+    cxGridResponse->setWordWrap(false);
+    connect(cxGridResponse, &QTableView::doubleClicked, this, [this] { edit_autoResponder->trigger(); });
+
+    lblHeading = new QLabel;
+    lblHeading->setObjectName(QStringLiteral("lblHeading"));
+    lblHeading->setTextFormat(Qt::PlainText);
+    QFont headingFont = lblHeading->font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.45);
+    lblHeading->setFont(headingFont);
+    auto* pnlHeader = new QFrame;
+    pnlHeader->setObjectName(QStringLiteral("pnlHeader"));
+    pnlHeader->setFrameShape(QFrame::NoFrame);
+    auto* headerLayout = new QHBoxLayout(pnlHeader);
+    headerLayout->setContentsMargins(12, 8, 12, 4);
+    headerLayout->addWidget(lblHeading);
+
+    pnlOptions = new QFrame;
+    pnlOptions->setObjectName(QStringLiteral("pnlOptions"));
+    auto* links = new QVBoxLayout(pnlOptions);
+    links->setContentsMargins(14, 4, 12, 6);
+    links->setSpacing(6);
+    lnkEditResponder = AddLinkLine(links, QStyle::SP_FileDialogDetailedView, QStringLiteral("lnkEditResponder"),
+                                   Anchor(QStringLiteral("edit"), QStringLiteral("Edit Auto responder")));
+    lnkFollowUp = AddLinkLine(links, QStyle::SP_FileDialogContentsView, QStringLiteral("lnkFollowUp"),
+                              Anchor(QStringLiteral("followup"), QStringLiteral("Followup sequence for  Auto responder")));
+    lnkDeleteBounce = AddLinkLine(links, QStyle::SP_TrashIcon, QStringLiteral("lnkDeleteBounce"),
+                                  Anchor(QStringLiteral("deletebounce"), QStringLiteral("Delete bounced emails from Auto responder")));
+    lnkProcessAuto = AddLinkLine(links, QStyle::SP_BrowserReload, QStringLiteral("lnkProcessAuto"),
+                                 Anchor(QStringLiteral("processauto"), QStringLiteral("Check and process autoresponders")));
+    lblSpecialEmail = AddLinkLine(links, QStyle::SP_FileDialogInfoView, QStringLiteral("lblSpecialEmail"),
+                                  Anchor(QStringLiteral("specialmail"), QStringLiteral("View recent special mailings")));
+    links->addStretch(1);
+    for (QLabel* link : {lnkEditResponder, lnkFollowUp, lnkDeleteBounce, lnkProcessAuto, lblSpecialEmail})
+        connect(link, &QLabel::linkActivated, this, &TfrmMenu::lnkEditResponderAnchorClick);
+    // As their actions: enabled once their windows are part of the program.
+    lnkEditResponder->setEnabled(edit_autoResponder->isEnabled());
+    lnkFollowUp->setEnabled(false);
+    lnkDeleteBounce->setEnabled(false);
+    lblSpecialEmail->setEnabled(false);
+
+    gridEmail = new DatasetGrid;
+    gridEmail->setObjectName(QStringLiteral("gridEmail"));
+
+    AdvSplitter1 = new QSplitter(Qt::Vertical);
+    AdvSplitter1->setObjectName(QStringLiteral("AdvSplitter1"));
+    AdvSplitter1->setChildrenCollapsible(false);
+    AdvSplitter1->addWidget(pnlOptions);
+    AdvSplitter1->addWidget(gridEmail);
+    AdvSplitter1->setStretchFactor(0, 0);
+    AdvSplitter1->setStretchFactor(1, 1);
+    setLinkPanelHeight(designLinkPanelHeight_);
+
+    auto* right = new QWidget;
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    rightLayout->addWidget(pnlHeader);
+    rightLayout->addWidget(AdvSplitter1, 1);
+
+    auto* body = new QSplitter(Qt::Horizontal);
+    body->setObjectName(QStringLiteral("bodySplitter"));
+    body->setChildrenCollapsible(false);
+    body->addWidget(cxGridResponse);
+    body->addWidget(right);
+    body->setStretchFactor(0, 0);
+    body->setStretchFactor(1, 1);
+    body->setSizes({kResponderListWidth, 1000});
+
+    auto* central = new QWidget;
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(4, 0, 4, 0);
+    centralLayout->setSpacing(4);
+    centralLayout->addWidget(AdvToolBarPager1);
+    centralLayout->addWidget(body, 1);
+    setCentralWidget(central);
+}
+
+void TfrmMenu::buildStatusBar()
+{
+    QStatusBar* appStatusBar = statusBar();
+    appStatusBar->setObjectName(QStringLiteral("appStatusBar"));
+    appStatusBar->setSizeGripEnabled(false);
+
+    auto* connection = new QWidget;
+    auto* connectionLayout = new QHBoxLayout(connection);
+    connectionLayout->setContentsMargins(6, 2, 6, 2);
+    connectionLayout->setSpacing(6);
+    lblConnectionIcon = new QLabel;
+    lblConnectionIcon->setPixmap(StatusDot(QColor(0xb0, 0xb0, 0xb0)));
+    lblConnection = new QLabel(QStringLiteral("Database disconnected"));
+    lblConnection->setObjectName(QStringLiteral("lblConnection"));
+    lblConnection->setTextFormat(Qt::PlainText);
+    connectionLayout->addWidget(lblConnectionIcon);
+    connectionLayout->addWidget(lblConnection, 1);
+    connection->setMinimumWidth(300);
+
+    auto* countdown = new QWidget;
+    auto* countdownLayout = new QHBoxLayout(countdown);
+    countdownLayout->setContentsMargins(6, 2, 6, 2);
+    countdownLayout->setSpacing(8);
+    auto* countdownLabel = new QLabel(QStringLiteral("Time till next check"));
+    QFont bold = countdownLabel->font();
+    bold.setBold(true);
+    countdownLabel->setFont(bold);
+    vwTimeDown = new CountdownDisplay;
+    vwTimeDown->setObjectName(QStringLiteral("vwTimeDown"));
+    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    digits.setPointSizeF(vwTimeDown->font().pointSizeF());
+    vwTimeDown->setFont(digits);
+    countdownLayout->addWidget(countdownLabel);
+    countdownLayout->addWidget(vwTimeDown);
+    countdown->setMinimumWidth(200);
+
+    appStatusBar->addWidget(connection);
+    appStatusBar->addWidget(countdown);
+    appStatusBar->addWidget(new QWidget, 1);
+}
+
+void TfrmMenu::buildTray()
+{
+    ShowMoxAutoResponder1 = new QAction(QStringLiteral("Show Mox Auto Responder"), this);
+    ShowMoxAutoResponder1->setObjectName(QStringLiteral("ShowMoxAutoResponder1"));
+    Checkandprocessautoresponders1 = new QAction(QStringLiteral("Check and process auto-responders..."), this);
+    Checkandprocessautoresponders1->setObjectName(QStringLiteral("Checkandprocessautoresponders1"));
+    connect(ShowMoxAutoResponder1, &QAction::triggered, this, &TfrmMenu::ShowMoxAutoResponder);
+    connect(Checkandprocessautoresponders1, &QAction::triggered, this, &TfrmMenu::RunManualCheck);
+
+    systemPopup = new QMenu(this);
+    systemPopup->setObjectName(QStringLiteral("systemPopup"));
+    systemPopup->addAction(ShowMoxAutoResponder1);
+    systemPopup->addAction(Checkandprocessautoresponders1);
+    systemPopup->addSeparator();
+    systemPopup->addAction(File_About);
+    systemPopup->addSeparator();
+    systemPopup->addAction(File_Exit);
+
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    SystemTray = new QSystemTrayIcon(AppIcon(), this);
+    SystemTray->setObjectName(QStringLiteral("SystemTray"));
+    SystemTray->setToolTip(kTrayHint);
+    SystemTray->setContextMenu(systemPopup);
+    connect(SystemTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            ShowMoxAutoResponder();
+    });
+    SystemTray->show();
+}
+
+void TfrmMenu::setDataModule(TdmFIB* dm)
+{
+    if (dm_ == dm)
+        return;
+    releaseDatasets();
+    if (dm_)
+        dm_->ShowConnectionStatus = nullptr;
+    dm_ = dm;
+    if (!dm_)
+        return;
+    dm_->ShowConnectionStatus = [this](bool connected) { ShowConnectionStatus(connected); };
+
+    TransResponder = std::make_unique<Transaction>(
+        dm_->dbFBAuto, QStringList{QStringLiteral("write"), QStringLiteral("nowait"), QStringLiteral("read_committed"),
+                                   QStringLiteral("rec_version")});
+    fibResponder = std::make_unique<Dataset>(dm_->dbFBAuto, *TransResponder);
+    fibResponder->setSelectSql(kResponderSelect);
+    fibResponder->setUpdateTable(QStringLiteral("TBLAUTORESPONSE"));
+    fibResponder->setKeyFields(QStringLiteral("ID"));
+    fibResponder->setAutoCommit(true);
+    // A row still being edited is saved before the list closes; an error
+    // from that save is ignored.
+    fibResponder->beforeClose = [](Dataset& ds) {
+        if (ds.state() == Dataset::State::Edit || ds.state() == Dataset::State::Insert) {
+            try {
+                ds.post();
+            } catch (...) {
+                ds.cancel();
+            }
+        }
+    };
+    responderModel = new DatasetModel(*fibResponder, this);
+    responderModel->setReadOnly(true);
+    responderModel->setCaptionFunction([](const QString& field) {
+        return field == QLatin1String("TITLE") ? QStringLiteral("Auto Responder") : field;
+    });
+    responderTitles_ = new ResponderTitleModel(*fibResponder, this);
+    responderTitles_->setSourceModel(responderModel);
+    cxGridResponse->setModel(responderTitles_);
+    connect(cxGridResponse->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    cxGridResponseFocusedRecordChanged(responderTitles_->mapToSource(current).row());
+            });
+
+    emailTrans = std::make_unique<Transaction>(
+        dm_->dbFBAuto, QStringList{QStringLiteral("isc_tpb_write"), QStringLiteral("isc_tpb_read_committed"),
+                                   QStringLiteral("isc_tpb_wait"), QStringLiteral("isc_tpb_no_rec_version")});
+    tblEmails = std::make_unique<Dataset>(dm_->dbFBAuto, *emailTrans);
+    tblEmails->setAutoCommit(true);
+    // tblEmailsAfterInsert: every new subscriber row gets its text key.
+    tblEmails->afterInsert = [](Dataset& ds) { ds.setFieldValue(QStringLiteral("ID"), NewRecordId()); };
+    emailModel = new DatasetModel(*tblEmails, this);
+    emailModel->setCaptionFunction([](const QString& field) { return ProperCase(field); });
+    gridEmail->setDatasetModel(emailModel);
+}
+
+void TfrmMenu::releaseDatasets()
+{
+    // Views first: they must not read from datasets that are going away.
+    if (cxGridResponse)
+        cxGridResponse->setModel(nullptr);
+    if (gridEmail)
+        gridEmail->setDatasetModel(nullptr);
+    delete responderTitles_;
+    responderTitles_ = nullptr;
+    delete responderModel;
+    responderModel = nullptr;
+    delete emailModel;
+    emailModel = nullptr;
+    tblEmails.reset();
+    fibResponder.reset();
+    emailTrans.reset();
+    TransResponder.reset();
+}
+
+void TfrmMenu::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    if (firstPaintQueued_)
+        return;
+    firstPaintQueued_ = true;
+    // After this paint, so that the window shows before the first pass.
+    QTimer::singleShot(0, this, &TfrmMenu::FormFirstPaint);
+}
+
+void TfrmMenu::FormFirstPaint()
+{
+    if (firstPaintDone_)
+        return;
+    firstPaintDone_ = true;
+    firstPaintQueued_ = true;
+    if (!dm_ || !dm_->dbFBAuto.isOpen()) {
+        close();
+        return;
+    }
+    LoadDesktopHeight();
+    ArmCheckTimer();
+    OpenResponderList();
+    // Every start of the program begins with an automatic pass.
+    tmProcessTimer();
+}
+
+void TfrmMenu::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit windowClosed();
+}
+
+void TfrmMenu::ShowConnectionStatus(bool connected)
+{
+    if (!dm_)
+        return;
+    if (connected) {
+        lblConnectionIcon->setPixmap(StatusDot(QColor(0x3c, 0xb3, 0x4a)));
+        lblConnection->setText(QDir::toNativeSeparators(dm_->DatabasePath()));
+    } else {
+        lblConnectionIcon->setPixmap(StatusDot(QColor(0xd9, 0x3f, 0x3f)));
+        lblConnection->setText(QStringLiteral("Disconnected"));
+    }
+}
+
+int TfrmMenu::linkPanelHeight() const
+{
+    return AdvSplitter1->sizes().value(0, pnlOptions->height());
+}
+
+void TfrmMenu::setLinkPanelHeight(int height)
+{
+    height = std::max(0, height);
+    QList<int> sizes = AdvSplitter1->sizes();
+    int total = 0;
+    for (int s : sizes)
+        total += s;
+    if (total <= 0)
+        total = height + 400; // not laid out yet: keep the proportion the height asks for
+    AdvSplitter1->setSizes({height, std::max(1, total - height)});
+    pnlOptions->resize(pnlOptions->width(), height);
+}
+
+void TfrmMenu::LoadDesktopHeight()
+{
+    if (const std::optional<int> height = ReadDesktopHeight(DesktopSettingsPath()))
+        setLinkPanelHeight(std::max(0, *height));
+}
+
+void TfrmMenu::SaveDesktopHeight()
+{
+    WriteDesktopHeight(DesktopSettingsPath(), linkPanelHeight());
+}
+
+int TfrmMenu::checkInterval() const
+{
+    return tmProcess->interval();
+}
+
+bool TfrmMenu::checkTimerActive() const
+{
+    return tmProcess->isActive();
+}
+
+void TfrmMenu::ArmCheckTimer()
+{
+    tmProcess->stop();
+    vwTimeDown->stop();
+    vwTimeDown->setEndTime(0);
+    tmProcess->setInterval(0);
+    vwTimeDown->reset();
+
+    const std::optional<int> minutes = dm_ ? ReadCheckInterval(*dm_) : std::nullopt;
+    tmProcess->setInterval(CheckTimerIntervalMs(minutes));
+    // A countdown of a day or more is refused; the display then counts up
+    // while the timer keeps the full interval.
+    vwTimeDown->setEndTime(minutes && *minutes > 0 ? *minutes : 0);
+
+    tmProcess->start();
+    vwTimeDown->start();
+}
+
+void TfrmMenu::tmProcessTimer()
+{
+    RunPass(true);
+}
+
+void TfrmMenu::RunManualCheck()
+{
+    RunPass(false);
+}
+
+void TfrmMenu::RunPass(bool autoClose)
+{
+    // Passes never overlap: the tray menu stays usable while a pass window
+    // is open.
+    if (passRunning_)
+        return;
+    passRunning_ = true;
+    Checkandprocessautoresponders1->setEnabled(false);
+    vwTimeDown->stop();
+    tmProcess->stop();
+    try {
+        TfrmProcessAR frm(this);
+        frm.AutoClose = autoClose;
+        frm.exec();
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    passRunning_ = false;
+    Checkandprocessautoresponders1->setEnabled(true);
+    ArmCheckTimer();
+}
+
+int TfrmMenu::responderCount() const
+{
+    return responderTitles_ ? responderTitles_->rowCount() : 0;
+}
+
+QString TfrmMenu::shownListTable() const
+{
+    return tblEmails ? tblEmails->updateTable() : QString();
+}
+
+QVariant TfrmMenu::selectedResponderId() const
+{
+    if (!responderTitles_ || !fibResponder || !fibResponder->active())
+        return {};
+    const QModelIndex current = cxGridResponse->currentIndex();
+    if (!current.isValid())
+        return {};
+    return fibResponder->value(responderTitles_->mapToSource(current).row(), QStringLiteral("ID"));
+}
+
+bool TfrmMenu::selectResponder(int row)
+{
+    if (!responderTitles_ || row < 0 || row >= responderTitles_->rowCount())
+        return false;
+    const QModelIndex index = responderTitles_->index(row, 0);
+    cxGridResponse->setCurrentIndex(index);
+    cxGridResponse->scrollTo(index);
+    return true;
+}
+
+void TfrmMenu::OpenResponderList()
+{
+    openResponderListAt(selectedResponderId());
+}
+
+void TfrmMenu::openResponderListAt(const QVariant& responderId)
+{
+    if (!fibResponder)
+        return;
+    try {
+        // The auto-responders are few: all of them at once, for sorting.
+        fibResponder->open(std::numeric_limits<int>::max());
+    } catch (const std::exception& e) {
+        responderModel->reset();
+        showError(QString::fromUtf8(e.what()));
+        return;
+    }
+    responderModel->reset();
+    responderTitles_->sort(0, Qt::AscendingOrder);
+    // Opening focuses the first auto-responder, or the one that was
+    // selected before a reload.
+    int row = 0;
+    for (int i = 0; responderId.isValid() && i < responderTitles_->rowCount(); ++i)
+        if (fibResponder->value(responderTitles_->mapToSource(responderTitles_->index(i, 0)).row(),
+                                QStringLiteral("ID")) == responderId) {
+            row = i;
+            break;
+        }
+    selectResponder(row);
+}
+
+void TfrmMenu::closeResponderList()
+{
+    if (!fibResponder)
+        return;
+    cxGridResponse->setCurrentIndex({});
+    try {
+        fibResponder->close();
+    } catch (...) {
+    }
+    responderModel->reset();
+    if (TransResponder->active()) {
+        try {
+            TransResponder->commit();
+        } catch (...) {
+            TransResponder->rollbackQuietly();
+        }
+    }
+}
+
+void TfrmMenu::ReloadResponderList()
+{
+    const QVariant keep = selectedResponderId();
+    closeResponderList();
+    openResponderListAt(keep);
+}
+
+void TfrmMenu::closeSubscriberList()
+{
+    if (!tblEmails)
+        return;
+    gridEmail->cancel();
+    try {
+        tblEmails->close();
+    } catch (...) {
+    }
+    emailModel->reset();
+    // Every change was committed as it was posted; end the transaction so
+    // that it does not stay open between lists.
+    if (emailTrans->active()) {
+        try {
+            emailTrans->commit();
+        } catch (...) {
+            emailTrans->rollbackQuietly();
+        }
+    }
+}
+
+void TfrmMenu::cxGridResponseFocusedRecordChanged(int row)
+{
+    if (!fibResponder || !fibResponder->active() || row < 0 || row >= fibResponder->rowCount())
+        return;
+    // A cell still being typed belongs to the list shown so far.
+    gridEmail->post();
+    lblHeading->setText(fibResponder->value(row, QStringLiteral("TITLE")).toString().trimmed());
+    closeSubscriberList();
+
+    const QString table = fibResponder->value(row, QStringLiteral("TBLNAME")).toString().trimmed();
+    if (table.isEmpty())
+        return;
+    // The name becomes part of the statements; a name that is not a plain
+    // table name must not change their shape.
+    if (!IsPlainTableName(table)) {
+        showError(QStringLiteral("\"%1\" is not a valid list table name").arg(table));
+        return;
+    }
+    tblEmails->setSelectSql(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY EMAIL"));
+    tblEmails->setUpdateTable(table);
+    tblEmails->setKeyFields(QStringLiteral("ID"));
+    {
+        DrawingSuspended frozen(gridEmail);
+        try {
+            tblEmails->open();
+        } catch (const std::exception& e) {
+            emailModel->reset();
+            showError(QString::fromUtf8(e.what()));
+            return;
+        }
+        emailModel->reset();
+        QHeaderView* header = gridEmail->view()->horizontalHeader();
+        gridEmail->view()->resizeColumnsToContents();
+        for (int c = 0; c < header->count(); ++c)
+            header->resizeSection(c, std::min(header->sectionSize(c) + 12, kWidestStartColumn));
+    }
+    setLinkTexts(lblHeading->text());
+}
+
+void TfrmMenu::setLinkTexts(const QString& title)
+{
+    const QString t = title.trimmed();
+    lnkEditResponder->setText(Anchor(QStringLiteral("edit"), QStringLiteral("Edit ") + t + QStringLiteral(" Auto responder")));
+    lnkFollowUp->setText(Anchor(QStringLiteral("followup"),
+                                QStringLiteral("Followup sequence for ") + t + QStringLiteral(" Auto responder")));
+    lnkDeleteBounce->setText(Anchor(QStringLiteral("deletebounce"),
+                                    QStringLiteral("Delete bounced emails from ") + t + QStringLiteral(" Auto responder")));
+    lnkProcessAuto->setText(Anchor(QStringLiteral("processauto"), QStringLiteral("Check and process autoresponders")));
+}
+
+void TfrmMenu::lnkEditResponderAnchorClick(const QString& anchor)
+{
+    const QString name = anchor.trimmed();
+    if (name == QLatin1String("edit"))
+        edit_autoResponderExecute();
+    else if (name == QLatin1String("processauto"))
+        RunManualCheck();
+    // "followup", "deletebounce" and "specialmail" open their windows here
+    // once those are part of the program.
+    ReloadResponderList();
+}
+
+void TfrmMenu::File_AboutExecute()
+{
+    TAbout about(this);
+    about.exec();
+}
+
+void TfrmMenu::File_ExitExecute()
+{
+    // From the tray, Exit can be chosen while a window of the program is
+    // open over this one; the connection must not close under it.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        ShowMoxAutoResponder();
+        modal->raise();
+        modal->activateWindow();
+        return;
+    }
+    closeSubscriberList();
+    closeResponderList();
+    if (dm_) {
+        try {
+            dm_->dbFBAuto.close();
+        } catch (const std::exception& e) {
+            showError(QString::fromUtf8(e.what()));
+        }
+    }
+    close();
+}
+
+void TfrmMenu::edit_autoResponderExecute()
+{
+    if (!edit_autoResponder->isEnabled() || !fibResponder || !fibResponder->active())
+        return;
+    // The auto-responder editor opens here with OpenResponder for
+    // selectedResponderId(); the list is reloaded when it closes.
+    ReloadResponderList();
+}
+
+void TfrmMenu::Setup_SettingsExecute()
+{
+    if (!dm_)
+        return;
+    tmProcess->stop();
+    vwTimeDown->stop();
+    try {
+        TfrmSetupEmail frm(*dm_, this);
+        frm.exec();
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    // A changed interval takes effect at once.
+    ArmCheckTimer();
+}
+
+void TfrmMenu::Setup_CompanyExecute()
+{
+    if (!dm_)
+        return;
+    try {
+        TfrmsetupCompany frm(*dm_, this);
+        frm.exec();
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMenu::btnHideAutoClick()
+{
+    // Without a tray there would be no way back to a hidden window.
+    if (SystemTray && SystemTray->isVisible())
+        hide();
+    else
+        showMinimized();
+}
+
+void TfrmMenu::ShowMoxAutoResponder()
+{
+    if (isMinimized())
+        showMaximized();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void TfrmMenu::showError(const QString& message)
+{
+    ShowMessageBox(QString(), QStringLiteral("ERROR"), message, MsgButton::Ok, MsgIcon::Information, MsgDefault::First);
+}
+
+} // namespace mox

@@ -1,0 +1,172 @@
+#pragma once
+// The main window: the auto-responder list, the selected auto-responder's
+// links and subscriber grid, the tool bar pages, the status bar with the
+// countdown to the next check, the tray icon, and the check timer that runs
+// a processing pass every CHECKINT minutes.
+#include <QMainWindow>
+#include <QVariant>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+namespace mox {
+
+class CountdownDisplay;
+class DatasetGrid;
+class DatasetModel;
+class Dataset;
+class ResponderTitleModel;
+class TdmFIB;
+class Transaction;
+
+class TfrmMenu : public QMainWindow {
+    Q_OBJECT
+public:
+    // Sets the program folder from the executable's folder.
+    explicit TfrmMenu(QWidget* parent = nullptr);
+    // Uses the given program folder (tests, tools).
+    explicit TfrmMenu(const QString& programFolder, QWidget* parent = nullptr);
+    // Writes the settings file.
+    ~TfrmMenu() override;
+
+    // The data module this window shows and reports the connection of. Set
+    // it before DataModuleCreate() so that the status bar sees the
+    // connection open. The window must be destroyed before the module.
+    void setDataModule(TdmFIB* dm);
+    TdmFIB* dataModule() const { return dm_; }
+
+    // Start of the program on the first paint: settings file, check timer,
+    // auto-responder list, and an automatic pass at once. Runs once; closes
+    // the window when the database is not connected.
+    void FormFirstPaint();
+    bool firstPaintDone() const { return firstPaintDone_; }
+
+    void ShowConnectionStatus(bool connected);
+    void LoadDesktopHeight();
+    void SaveDesktopHeight();
+
+    // (Re)starts the check timer and the countdown from CHECKINT.
+    void ArmCheckTimer();
+    // The timer's pass: the pass window closes itself when done.
+    void tmProcessTimer();
+    // A pass whose window stays open until the user closes it.
+    void RunManualCheck();
+    bool passRunning() const { return passRunning_; }
+    // The armed interval in milliseconds and whether the timer runs.
+    int checkInterval() const;
+    bool checkTimerActive() const;
+
+    // The auto-responder list: opened, and closed and opened again after a
+    // window that may have changed it. The selected auto-responder stays
+    // selected when it still exists.
+    void OpenResponderList();
+    void ReloadResponderList();
+    // Selects the auto-responder row (in list order); false when out of range.
+    bool selectResponder(int row);
+    int responderCount() const;
+    // The selected auto-responder's ID and list table ("" when none).
+    QVariant selectedResponderId() const;
+    QString shownListTable() const;
+
+    // A row of the auto-responder grid became focused (dataset row).
+    void cxGridResponseFocusedRecordChanged(int row);
+    // A click on a link of the link panel.
+    void lnkEditResponderAnchorClick(const QString& anchor);
+
+    // Actions.
+    void File_AboutExecute();
+    void File_ExitExecute();
+    void edit_autoResponderExecute();
+    void Setup_SettingsExecute();
+    void Setup_CompanyExecute();
+    void btnHideAutoClick();
+    // Brings the window back from the tray or the task bar.
+    void ShowMoxAutoResponder();
+
+    int linkPanelHeight() const;
+    void setLinkPanelHeight(int height);
+
+    // Actions of the tool bar pages, the application menu and the tray.
+    QAction* File_About;
+    QAction* File_Exit;
+    QAction* edit_autoResponder;
+    QAction* edti_NewResponder;
+    QAction* Process_emailList;
+    QAction* Process_email;
+    QAction* Process_FindEmail;
+    QAction* Setup_Settings;
+    QAction* Setup_Bounced;
+    QAction* Setup_Company;
+    QAction* File_ExportData;
+    QAction* File_ImportData;
+    QAction* btnHideAuto;
+    QAction* ShowMoxAutoResponder1;
+    QAction* Checkandprocessautoresponders1;
+
+    QTabWidget* AdvToolBarPager1;
+    QToolButton* btnOfficemnu;
+    QTableView* cxGridResponse;
+    QLabel* lblHeading;
+    QWidget* pnlOptions;
+    QLabel* lnkEditResponder;
+    QLabel* lnkFollowUp;
+    QLabel* lnkDeleteBounce;
+    QLabel* lnkProcessAuto;
+    QLabel* lblSpecialEmail;
+    QSplitter* AdvSplitter1;
+    DatasetGrid* gridEmail;
+    QLabel* lblConnectionIcon;
+    QLabel* lblConnection;
+    CountdownDisplay* vwTimeDown;
+    QTimer* tmProcess;
+    // Null when the desktop has no system tray.
+    QSystemTrayIcon* SystemTray = nullptr;
+    QMenu* systemPopup;
+
+    std::unique_ptr<Transaction> TransResponder;
+    std::unique_ptr<Dataset> fibResponder;
+    std::unique_ptr<Transaction> emailTrans;
+    std::unique_ptr<Dataset> tblEmails;
+    DatasetModel* responderModel = nullptr;
+    DatasetModel* emailModel = nullptr;
+
+signals:
+    // The window was closed: the program ends.
+    void windowClosed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate(const QString& programFolder);
+    void buildToolBarPages();
+    void buildLists();
+    void buildStatusBar();
+    void buildTray();
+    void RunPass(bool autoClose);
+    void openResponderListAt(const QVariant& responderId);
+    void closeSubscriberList();
+    void closeResponderList();
+    void releaseDatasets();
+    void setLinkTexts(const QString& title);
+    void showError(const QString& message);
+
+    TdmFIB* dm_ = nullptr;
+    ResponderTitleModel* responderTitles_ = nullptr;
+    int designLinkPanelHeight_;
+    bool firstPaintQueued_ = false;
+    bool firstPaintDone_ = false;
+    bool passRunning_ = false;
+};
+
+} // namespace mox
