@@ -1,0 +1,212 @@
+// The auto-responder list, the links and the subscriber grid of the main
+// window, over a real list table.
+#include "MenuFixture.h"
+
+#include "DatasetGrid.h"
+#include "DatasetModel.h"
+#include "Dataset.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+
+namespace mox::test {
+namespace {
+
+class MainWindowLists : public MenuFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(startProgram());
+        exec("CREATE TABLE EMLPEOPLE (ID RECID, STATUS INTEGERVALUE, EMAIL EMAILADDR, FOLLOWUPDATE DATEVALUE, "
+             "FOLLOWUP INTEGERVALUE, FIRST_NAME STR40, CONSTRAINT PK_EMLPEOPLE PRIMARY KEY (ID))");
+        exec("INSERT INTO EMLPEOPLE (ID, STATUS, EMAIL, FOLLOWUP, FIRST_NAME) VALUES ('K1', 0, 'bob@rig.test', 0, 'Bob')");
+        exec("INSERT INTO EMLPEOPLE (ID, STATUS, EMAIL, FOLLOWUP, FIRST_NAME) VALUES ('K2', 0, 'ann@rig.test', 0, 'Ann')");
+        // Titles in mixed case, with a blank list table and a missing one.
+        exec("INSERT INTO TBLAUTORESPONSE (ID, TITLE, TBLNAME) VALUES (2, 'beta', '   ')");
+        exec("INSERT INTO TBLAUTORESPONSE (ID, TITLE, TBLNAME) VALUES (3, 'Alpha', 'EMLPEOPLE')");
+        exec("INSERT INTO TBLAUTORESPONSE (ID, TITLE, TBLNAME) VALUES (4, 'Gamma', 'EMLGONE')");
+        exec("INSERT INTO TBLAUTORESPONSE (ID, TITLE, TBLNAME) VALUES (6, 'Delta', 'EMLPEOPLE; DELETE FROM TBLSETUP')");
+        showAndWaitForStart();
+    }
+
+    QStringList titles() const
+    {
+        QStringList shown;
+        QAbstractItemModel* model = menu->cxGridResponse->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            shown << model->index(row, 0).data().toString();
+        return shown;
+    }
+
+    QStringList captions() const
+    {
+        QStringList shown;
+        QAbstractItemModel* model = menu->gridEmail->view()->model();
+        for (int c = 0; c < model->columnCount(); ++c)
+            shown << model->headerData(c, Qt::Horizontal).toString();
+        return shown;
+    }
+
+    int selectTitle(const QString& title)
+    {
+        const int row = static_cast<int>(titles().indexOf(title));
+        EXPECT_GE(row, 0) << title.toStdString();
+        menu->selectResponder(row);
+        return row;
+    }
+
+    int errorBoxes() const
+    {
+        int count = 0;
+        for (const MessageBoxRequest& box : boxes)
+            count += box.instruction == "ERROR";
+        return count;
+    }
+};
+
+TEST_F(MainWindowLists, TitlesSortedOneColumnFirstFocusedAndTypeAheadFinds)
+{
+    EXPECT_EQ(titles(), QStringList({"Alpha", "beta", "Delta", "Gamma"}));
+    EXPECT_EQ(menu->cxGridResponse->model()->columnCount(), 1);
+    EXPECT_EQ(menu->cxGridResponse->model()->headerData(0, Qt::Horizontal).toString(), "Auto Responder");
+    // Opening focused the first auto-responder.
+    EXPECT_EQ(menu->lblHeading->text(), "Alpha");
+    EXPECT_EQ(menu->selectedResponderId().toInt(), 3);
+    EXPECT_FALSE(menu->cxGridResponse->model()->flags(menu->cxGridResponse->model()->index(0, 0))
+                     .testFlag(Qt::ItemIsEditable));
+
+    menu->cxGridResponse->setFocus();
+    menu->cxGridResponse->keyboardSearch("ga");
+    EXPECT_EQ(menu->lblHeading->text(), "Gamma");
+}
+
+TEST_F(MainWindowLists, SelectionFillsHeadingLinksAndGridWithProperCaptions)
+{
+    ASSERT_EQ(menu->lblHeading->text(), "Alpha");
+    EXPECT_EQ(menu->lnkEditResponder->text(), "<a href=\"edit\">Edit Alpha Auto responder</a>");
+    EXPECT_EQ(menu->lnkFollowUp->text(), "<a href=\"followup\">Followup sequence for Alpha Auto responder</a>");
+    EXPECT_EQ(menu->lnkDeleteBounce->text(),
+              "<a href=\"deletebounce\">Delete bounced emails from Alpha Auto responder</a>");
+    EXPECT_EQ(menu->lnkProcessAuto->text(), "<a href=\"processauto\">Check and process autoresponders</a>");
+    EXPECT_EQ(menu->lblSpecialEmail->text(), "<a href=\"specialmail\">View recent special mailings</a>");
+
+    EXPECT_EQ(captions(), QStringList({"Id", "Status", "Email", "Followupdate", "Followup", "First_name"}));
+    QAbstractItemModel* rows = menu->gridEmail->view()->model();
+    ASSERT_EQ(rows->rowCount(), 2);
+    // Ordered by address, shown without the CHAR padding.
+    EXPECT_EQ(rows->index(0, 2).data().toString(), "ann@rig.test");
+    EXPECT_EQ(rows->index(1, 5).data().toString(), "Bob");
+    EXPECT_EQ(menu->shownListTable(), "EMLPEOPLE");
+}
+
+TEST_F(MainWindowLists, EmptyListTableKeepsTheGridEmptyAndTheLinksOfTheLastOne)
+{
+    const QString editLink = menu->lnkEditResponder->text();
+    const QString followLink = menu->lnkFollowUp->text();
+    selectTitle("beta");
+    EXPECT_EQ(menu->lblHeading->text(), "beta");
+    EXPECT_EQ(menu->gridEmail->view()->model()->columnCount(), 0);
+    EXPECT_EQ(menu->gridEmail->view()->model()->rowCount(), 0);
+    EXPECT_EQ(menu->lnkEditResponder->text(), editLink);
+    EXPECT_EQ(menu->lnkFollowUp->text(), followLink);
+    EXPECT_EQ(errorBoxes(), 0);
+    // The list shown last stays the one a purge would work on.
+    EXPECT_EQ(menu->shownListTable(), "EMLPEOPLE");
+}
+
+TEST_F(MainWindowLists, UnusableListTableNamesAreReportedNotRun)
+{
+    selectTitle("Gamma");
+    EXPECT_EQ(errorBoxes(), 1);
+    EXPECT_EQ(menu->gridEmail->view()->model()->columnCount(), 0);
+    EXPECT_TRUE(boxes.last().content.contains("EMLGONE")) << boxes.last().content.toStdString();
+
+    selectTitle("Delta");
+    EXPECT_EQ(errorBoxes(), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TBLSETUP").toInt(), 1);
+    // The window goes on working.
+    selectTitle("Alpha");
+    EXPECT_EQ(menu->gridEmail->view()->model()->rowCount(), 2);
+}
+
+TEST_F(MainWindowLists, RowAddedInTheGridGetsAnIdAndIsCommitted)
+{
+    DatasetGrid* grid = menu->gridEmail;
+    const int row = grid->insertRow();
+    ASSERT_GE(row, 0);
+    QAbstractItemModel* rows = grid->view()->model();
+    const QString id = rows->index(row, 0).data().toString();
+    EXPECT_EQ(id.size(), 36);
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$").match(id).hasMatch()) << id.toStdString();
+
+    // Typing the address into the editor that opened, then posting.
+    auto* editor = qobject_cast<QLineEdit*>(grid->view()->indexWidget(grid->view()->currentIndex()));
+    ASSERT_NE(editor, nullptr) << "the new row was not opened for typing";
+    editor->setText("cy@rig.test");
+    EXPECT_TRUE(grid->post());
+
+    // Seen from the program's own connection: committed.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TRIM(EMAIL) FROM EMLPEOPLE WHERE ID = '%1'").arg(id)).toString(),
+              "cy@rig.test");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM EMLPEOPLE").toInt(), 3);
+}
+
+TEST_F(MainWindowLists, RefusedEditIsReportedAndTheRowKeepsItsValue)
+{
+    DatasetGrid* grid = menu->gridEmail;
+    QTableView* view = grid->view();
+    const QModelIndex email = view->model()->index(0, 2);
+    view->setCurrentIndex(email);
+    view->edit(email);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(email));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QString(100, 'x') + "@rig.test"); // wider than the column
+    EXPECT_FALSE(grid->post());
+    WaitUntil([this] { return errorBoxes() > 0; }, 3000);
+    EXPECT_EQ(errorBoxes(), 1);
+    EXPECT_EQ(view->model()->index(0, 2).data().toString(), "ann@rig.test");
+    EXPECT_EQ(scalar("SELECT TRIM(EMAIL) FROM EMLPEOPLE WHERE ID = 'K2'").toString(), "ann@rig.test");
+}
+
+TEST_F(MainWindowLists, DeleteRemovesTheRowWithoutAsking)
+{
+    DatasetGrid* grid = menu->gridEmail;
+    grid->first();
+    const int boxesBefore = static_cast<int>(boxes.size());
+    EXPECT_TRUE(grid->deleteRow());
+    EXPECT_EQ(boxes.size(), boxesBefore);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM EMLPEOPLE WHERE ID = 'K2'").toInt(), 0);
+    EXPECT_EQ(grid->view()->model()->rowCount(), 1);
+}
+
+TEST_F(MainWindowLists, ReloadKeepsTheSelectedAutoResponder)
+{
+    selectTitle("Gamma");
+    exec("INSERT INTO TBLAUTORESPONSE (ID, TITLE, TBLNAME) VALUES (7, 'Aardvark', '')");
+    menu->ReloadResponderList();
+    EXPECT_EQ(titles().first(), "Aardvark");
+    EXPECT_EQ(menu->lblHeading->text(), "Gamma");
+}
+
+TEST_F(MainWindowLists, TrayMenuInOrderAndHideWithoutATrayMinimises)
+{
+    QStringList items;
+    for (QAction* action : menu->systemPopup->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(items, QStringList({"Show Mox Auto Responder", "Check and process auto-responders...", "-", "About...",
+                                  "-", "E&xit"}));
+    if (menu->SystemTray)
+        GTEST_SKIP() << "this desktop has a system tray";
+    menu->btnHideAuto->trigger();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(menu->isMinimized());
+    menu->ShowMoxAutoResponder1->trigger();
+    EXPECT_FALSE(menu->isMinimized());
+}
+
+} // namespace
+} // namespace mox::test

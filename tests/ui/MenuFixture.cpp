@@ -1,0 +1,95 @@
+#include "MenuFixture.h"
+
+#include "Query.h"
+#include "StartupDialogs.h"
+#include "Transaction.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace mox::test {
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+MenuFixture::MenuFixture()
+{
+    answer = [](const MessageBoxRequest& request) {
+        return request.buttons.testFlag(MsgButton::Yes) ? MsgResult::Yes : MsgResult::Ok;
+    };
+    previousResponder_ = SetMessageBoxResponder([this](const MessageBoxRequest& request) {
+        boxes.append(request);
+        return answer(request);
+    });
+}
+
+MenuFixture::~MenuFixture()
+{
+    endProgram();
+    SetMessageBoxResponder(previousResponder_);
+}
+
+bool MenuFixture::startProgram()
+{
+    menu = std::make_unique<TfrmMenu>(folder());
+    dm = std::make_unique<TdmFIB>(folder(), MessageBoxDialogs());
+    menu->setDataModule(dm.get());
+    return dm->DataModuleCreate();
+}
+
+void MenuFixture::showAndWaitForStart()
+{
+    menu->show();
+    ASSERT_TRUE(WaitUntil([this] { return menu->firstPaintDone() && !menu->passRunning(); }))
+        << "the first paint did not run";
+}
+
+void MenuFixture::endProgram()
+{
+    menu.reset();
+    dm.reset();
+}
+
+void MenuFixture::exec(const QString& sql)
+{
+    Transaction& t = dm->TransWrite;
+    t.ensureStarted();
+    try {
+        Query q(dm->dbFBAuto, t);
+        q.setSql(sql);
+        q.exec();
+        t.commit();
+    } catch (...) {
+        t.rollbackQuietly();
+        throw;
+    }
+}
+
+QVariant MenuFixture::scalar(const QString& sql)
+{
+    Transaction& t = dm->TransRead;
+    t.ensureStarted();
+    QVariant result;
+    {
+        Query q(dm->dbFBAuto, t);
+        q.setSql(sql);
+        q.exec();
+        if (q.next())
+            result = q.field(0).value();
+    }
+    t.rollbackQuietly();
+    return result;
+}
+
+} // namespace mox::test
