@@ -133,22 +133,26 @@ void ProcessingPass::followUpPhase(int item)
     pass_.AddStatus(QStringLiteral("SMTP"), "Setting SMTP connection details");
     SmtpClient smtp;
     pass_.attach(smtp);
+    bool usable = true;
     try {
         SmtpSettings settings;
         TlsSettings tls;
         SetupSmtpClient(*row, settings, tls);
-        if (settings.host.trimmed().isEmpty()) {
+        usable = !settings.host.trimmed().isEmpty();
+        if (usable) {
+            smtp.configure(settings, tls);
+            FollowUpSender(pass_, *row, smtp).ProcessFollowUps(current.id);
+        } else {
             pass_.AddStatus(QStringLiteral("SMTP"), "No SMTP settings for Auto-Responder - skiping");
-            return;
         }
-        smtp.configure(settings, tls);
-        FollowUpSender(pass_, *row, smtp).ProcessFollowUps(current.id);
     } catch (const std::exception& e) {
         pass_.AddStatus(QStringLiteral("ERR"), ErrorText(e));
     }
     smtp.disconnect();
+    // Done also when skipped: nothing of this auto-responder is left to do.
     setState(item, AutoResponderState::Done);
-    pass_.pause();
+    if (usable)
+        pass_.pause();
 }
 
 } // namespace mox

@@ -81,6 +81,7 @@ TfrmProcessAR::TfrmProcessAR(QWidget* parent, const ProcessingOptions& options)
     for (const AutoResponderItem& item : pass_->items()) {
         auto* row = new QTreeWidgetItem(cxResponder, {item.title, QString::number(item.id)});
         row->setIcon(0, StateIcon(this, AutoResponderState::Waiting));
+        row->setData(0, StateRole, static_cast<int>(AutoResponderState::Waiting));
     }
 
     resize(900, 560);
@@ -171,8 +172,10 @@ void TfrmProcessAR::titleChanged(const QString& title)
 
 void TfrmProcessAR::stateChanged(int item, AutoResponderState state)
 {
-    if (QTreeWidgetItem* row = cxResponder->topLevelItem(item))
+    if (QTreeWidgetItem* row = cxResponder->topLevelItem(item)) {
         row->setIcon(0, StateIcon(this, state));
+        row->setData(0, StateRole, static_cast<int>(state));
+    }
 }
 
 void TfrmProcessAR::busyChanged(bool busy)

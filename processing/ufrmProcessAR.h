@@ -40,6 +40,9 @@ public:
     QString logFile() const { return result_.logFile; }
     bool running() const { return running_; }
 
+    // One item per auto-responder: title, ID; its state (AutoResponderState)
+    // as an int under StateRole of column 0, shown as an icon.
+    static constexpr int StateRole = Qt::UserRole + 1;
     QTreeWidget* cxResponder;
     QLabel* lblTitle;
     QListWidget* ProgStatus;
