@@ -19,3 +19,6 @@ echo "== data store"
 
 echo "== mail routines"
 "$build/bench/mail_bench"
+
+echo "== processing pass"
+"$build/bench/processing_bench"

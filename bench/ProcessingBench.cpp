@@ -1,0 +1,282 @@
+// Figures of the processing pass: a mailbox of 1,000 subscription requests,
+// 1,000 due follow-ups with one SMTP connection each next to Postfix's
+// smtp-source doing the same, and the selection of due rows in a large list
+// with and without its indexes. The first two need the loopback mail rig.
+#include "BenchSupport.h"
+#include "Dataset.h"
+#include "FollowUpSending.h"
+#include "MailRig.h"
+#include "OutgoingMessage.h"
+#include "PassObserver.h"
+#include "Query.h"
+#include "ResponderRows.h"
+#include "RunProcessingPass.h"
+#include "TdmFIB.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <vector>
+
+using namespace mox;
+using namespace mox::bench;
+
+namespace {
+
+constexpr int MailCount = 1000;
+constexpr int ListRows = 100000;
+
+class CountingObserver : public PassObserver {
+public:
+    void lineAdded(const LogLine& line) override
+    {
+        ++lines;
+        if (line.text.startsWith(QLatin1String("ERR")) || line.text.startsWith(QLatin1String("SMTP: ERROR")))
+            ++errors;
+    }
+    int lines = 0;
+    int errors = 0;
+};
+
+void exec(TdmFIB& dm, const QString& sql)
+{
+    Transaction& t = dm.TransWrite;
+    t.ensureStarted();
+    Query q(dm.dbFBAuto, t);
+    q.setSql(sql);
+    q.exec();
+    t.commit();
+}
+
+QString NewId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+void createList(TdmFIB& dm, const QString& name)
+{
+    exec(dm, QStringLiteral("CREATE TABLE %1 (ID RECID NOT NULL, STATUS INTEGERVALUE, EMAIL EMAILADDR, "
+                            "FOLLOWUPDATE DATEVALUE, FOLLOWUP INTEGERVALUE, FIRSTNAME STR40, CITY STR40, "
+                            "CONSTRAINT PK_%1 PRIMARY KEY (ID))")
+                  .arg(name));
+}
+
+void addResponder(TdmFIB& dm, qint64 id, const QString& table, const QString& pop3Server, int pop3Port,
+                  const QString& smtpServer, int smtpPort)
+{
+    exec(dm, QStringLiteral("INSERT INTO TBLAUTORESPONSE (ID, TITLE, FROMEMAIL, FROMNAME, TBLNAME, FLDSTATUS, FLDEMAIL, "
+                            "FLDFOLLOWUPDATE, FLDFOLLOWUP, SUBRULE, USUBRULE, SSLVERSION, POP3SERVER, POP3PORTNO, "
+                            "POP3USERNAME, POP3PWD, POP3AUTH, POP3SSL, POP3MSG, SMTPSERVER, SMTPPORTNO, SMTPAUTH, "
+                            "SMTPSSL, EMAILFLDSEP) VALUES (%1, 'Bench %1', 'responder@rig.test', 'Mox Bench', '%2', "
+                            "'STATUS', 'EMAIL', 'FOLLOWUPDATE', 'FOLLOWUP', 'subscribe', 'unsubscribe', 3, '%3', %4, "
+                            "'responder@rig.test', 'responder-secret', 1, 1, 0, '%5', %6, 1, 1, ':')")
+                  .arg(id)
+                  .arg(table, pop3Server)
+                  .arg(pop3Port)
+                  .arg(smtpServer)
+                  .arg(smtpPort));
+}
+
+QByteArray SubscribeRequest(int n)
+{
+    return QStringLiteral("From: Person %1 <person%1@rig.test>\r\nTo: responder@rig.test\r\nSubject: Please subscribe me\r\n"
+                          "Date: Wed, 10 Jun 2026 09:30:00 +0200\r\nMessage-ID: <%2@rig.test>\r\nMIME-Version: 1.0\r\n"
+                          "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+                          "Hello,\r\nplease add me to the list.\r\nFirst name: Person %1\r\nCity: Springfield\r\n"
+                          "Thank you\r\n")
+        .arg(n)
+        .arg(NewId())
+        .toUtf8();
+}
+
+PassResult runPass(const QString& folder, CountingObserver& observer)
+{
+    ProcessingOptions options;
+    options.pause = std::chrono::milliseconds(0); // the fixed pause is not what is measured
+    return RunProcessingPass(folder, observer, options);
+}
+
+void mailboxOfSubscriptions(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
+{
+    rig.clearMailbox(QStringLiteral("responder"));
+    createList(dm, QStringLiteral("EMLSUBS"));
+    addResponder(dm, 2, QStringLiteral("EMLSUBS"), rig.host(), rig.pop3Port(), QString(), 0);
+    exec(dm, "INSERT INTO TBLAUTOEXTRACT (ID, IDRESPONSE, EMAILTXT, FLDNAME, INCLUDE) VALUES (2, 2, 'First name', 'FIRSTNAME', 1)");
+    exec(dm, "INSERT INTO TBLAUTOEXTRACT (ID, IDRESPONSE, EMAILTXT, FLDNAME, INCLUDE) VALUES (3, 2, 'City', 'CITY', 1)");
+    for (int n = 0; n < MailCount; ++n)
+        rig.deliver(QStringLiteral("responder"), SubscribeRequest(n));
+
+    CountingObserver observer;
+    const long residentBefore = residentKiB();
+    Stopwatch clock;
+    const PassResult result = runPass(folder, observer);
+    const double ms = clock.ms();
+    Query count(dm.dbFBAuto, dm.TransRead);
+    dm.TransRead.ensureStarted();
+    count.setSql("SELECT COUNT(*) FROM EMLSUBS");
+    count.exec();
+    count.next();
+    const int added = count.field(0).asInteger();
+    count.close();
+    dm.TransRead.rollbackQuietly();
+
+    figure("1,000 subscription requests: one pass", ms, "ms");
+    figure("1,000 subscription requests: messages per second", MailCount * 1000.0 / ms, "msg/s");
+    figure("1,000 subscription requests: rows added", added, "rows");
+    figure("1,000 subscription requests: error lines", observer.errors, "lines");
+    figure("resident memory before the pass", residentBefore / 1024.0, "MiB");
+    figure("peak resident memory after the pass", peakResidentKiB() / 1024.0, "MiB");
+    figure("mailbox left on the server", rig.messages(QStringLiteral("responder")).size(), "messages");
+    exec(dm, "DELETE FROM TBLAUTORESPONSE");
+}
+
+void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
+{
+    rig.clearMailbox(QStringLiteral("alice"));
+    createList(dm, QStringLiteral("EMLDUE"));
+    addResponder(dm, 3, QStringLiteral("EMLDUE"), QString(), 0, rig.host(), rig.smtpPort());
+    const QString html = QStringLiteral("<html><body><h1>Hello [FIRSTNAME]</h1><p>News from [*Your Company Name] for "
+                                        "[CITY].</p>%1</body></html>")
+                             .arg(QString(QStringLiteral("<p>Lorem ipsum dolor sit amet, consectetur adipiscing.</p>")).repeated(12));
+    const QString plain = QStringLiteral("Hello [FIRSTNAME]\r\nNews for [CITY].\r\n%1")
+                              .arg(QString(QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing.\r\n")).repeated(12));
+    {
+        Transaction& t = dm.TransWrite;
+        t.ensureStarted();
+        Query q(dm.dbFBAuto, t);
+        q.setSql("INSERT INTO TBLRESPONDER (ID, IDRESPONSE, FOLLOWUP, TITLE, FOLLOWWHEN, SUBJECT, TXTHTML, TXTPLAIN, DELAY) "
+                 "VALUES (100, 3, 1, 'Welcome', 7, 'Welcome to the bench', :HTML, :PLAIN, 0)");
+        q.setParam("HTML", html);
+        q.setParam("PLAIN", plain);
+        q.exec();
+        q.setSql("INSERT INTO EMLDUE (ID, STATUS, EMAIL, FOLLOWUPDATE, FOLLOWUP, FIRSTNAME, CITY) "
+                 "VALUES (:ID, 0, 'alice@rig.test', CURRENT_DATE, 0, 'Alice', 'Springfield')");
+        for (int n = 0; n < MailCount; ++n) {
+            q.setParam("ID", NewId());
+            q.exec();
+        }
+        t.commit();
+    }
+    // The size of one message as the pass builds it, for smtp-source.
+    OutgoingMessageFields fields;
+    fields.fromEmail = QStringLiteral("responder@rig.test");
+    fields.recipient = fields.returnPath = fields.destEmail = QStringLiteral("alice@rig.test");
+    fields.subject = QStringLiteral("Welcome to the bench");
+    fields.html = html;
+    fields.plain = plain;
+    const qsizetype size = OutgoingMessage(fields).serialise().size();
+
+    CountingObserver observer;
+    Stopwatch clock;
+    runPass(folder, observer);
+    const double ours = clock.ms();
+
+    const QString source = QStringLiteral("/usr/sbin/smtp-source");
+    double theirs = -1;
+    if (QFile::exists(source)) {
+        QProcess process;
+        clock.restart();
+        process.start(source, {QStringLiteral("-l"), QString::number(size), QStringLiteral("-m"), QString::number(MailCount),
+                               QStringLiteral("-s"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("from@rig.test"),
+                               QStringLiteral("-t"), QStringLiteral("alice@rig.test"),
+                               QStringLiteral("%1:%2").arg(rig.host()).arg(rig.smtpPort())});
+        if (process.waitForFinished(600000) && process.exitCode() == 0)
+            theirs = clock.ms();
+        else
+            std::printf("smtp-source failed: %s\n", process.readAllStandardError().constData());
+    }
+
+    figure("1,000 due follow-ups: message size", static_cast<double>(size), "bytes");
+    figure("1,000 due follow-ups: one pass", ours, "ms");
+    figure("1,000 due follow-ups: messages per second (connection each)", MailCount * 1000.0 / ours, "msg/s");
+    figure("1,000 due follow-ups: error lines", observer.errors, "lines");
+    if (theirs > 0) {
+        figure("smtp-source, same count and size, connection each", theirs, "ms");
+        figure("smtp-source messages per second", MailCount * 1000.0 / theirs, "msg/s");
+        figure("ratio: pass time / smtp-source time", ours / theirs, "x");
+    }
+    // Let Postfix deliver what it accepted before the mailbox is emptied.
+    rig.waitForMessages(QStringLiteral("alice"), 2 * MailCount, 180000);
+    rig.clearMailbox(QStringLiteral("alice"));
+    exec(dm, "DELETE FROM TBLAUTORESPONSE");
+}
+
+double selectDue(TdmFIB& dm)
+{
+    Transaction t(dm.dbFBAuto, {QStringLiteral("write"), QStringLiteral("read_committed"), QStringLiteral("wait"),
+                                QStringLiteral("no_rec_version")});
+    std::vector<double> times;
+    int found = 0;
+    for (int run = 0; run < 7; ++run) {
+        Stopwatch clock;
+        Dataset due(dm.dbFBAuto, t);
+        PrepareListDataset(due, QStringLiteral("EMLBIG"), DueRowsSql("EMLBIG", "FOLLOWUP", "FOLLOWUPDATE", "EMAIL"));
+        due.setParam("FOLLOWUP", 0);
+        due.setParam("FOLLOWUPDATE", QDate::currentDate());
+        due.open();
+        due.fetchAll();
+        found = due.rowCount();
+        due.close();
+        times.push_back(clock.ms());
+    }
+    t.rollbackQuietly();
+    std::sort(times.begin(), times.end());
+    if (found != ListRows / 100)
+        std::printf("unexpected count of due rows: %d\n", found);
+    return times[times.size() / 2];
+}
+
+void dueSelection(TdmFIB& dm)
+{
+    createList(dm, QStringLiteral("EMLBIG"));
+    {
+        Transaction& t = dm.TransWrite;
+        t.ensureStarted();
+        Query q(dm.dbFBAuto, t);
+        q.setSql("INSERT INTO EMLBIG (ID, STATUS, EMAIL, FOLLOWUPDATE, FOLLOWUP, FIRSTNAME, CITY) "
+                 "VALUES (:ID, 0, :EMAIL, :DUE, :FOLLOWUP, 'Person', 'Springfield')");
+        const QDate today = QDate::currentDate();
+        for (int n = 0; n < ListRows; ++n) {
+            const bool due = n % 100 == 0;
+            q.setParam("ID", NewId());
+            q.setParam("EMAIL", QStringLiteral("person%1@rig.test").arg(n, 6, 10, QLatin1Char('0')));
+            q.setParam("DUE", due ? today.addDays(-1) : today.addDays(1 + n % 30));
+            q.setParam("FOLLOWUP", due ? 0 : 1 + n % 5);
+            q.exec();
+        }
+        t.commit();
+    }
+    figure("due rows of 100,000 (1% due), primary key only: median of 7", selectDue(dm), "ms");
+    Stopwatch clock;
+    exec(dm, "CREATE INDEX IDX_EMLBIG01 ON EMLBIG (EMAIL)");
+    exec(dm, "CREATE INDEX IDX_EMLBIG02 ON EMLBIG (FOLLOWUP)");
+    exec(dm, "CREATE INDEX IDX_EMLBIG03 ON EMLBIG (FOLLOWUPDATE)");
+    figure("creating indexes on EMAIL, FOLLOWUP, FOLLOWUPDATE", clock.ms(), "ms");
+    figure("due rows of 100,000 (1% due), with the indexes: median of 7", selectDue(dm), "ms");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/");
+    DataModuleDialogs dialogs;
+    dialogs.ask = [](const QString&, const QString&) { return 6; };
+    dialogs.inform = [](const QString&, const QString& content) { std::printf("%s\n", qPrintable(content)); };
+    TdmFIB dm(folder, dialogs);
+    if (!dm.DataModuleCreate())
+        return 1;
+
+    if (test::MailRig::available()) {
+        const test::MailRig& rig = test::MailRig::instance();
+        mailboxOfSubscriptions(dm, folder, rig);
+        dueFollowUps(dm, folder, rig);
+    } else {
+        std::printf("mail rig not running: the mailbox and sending figures are skipped\n");
+    }
+    dueSelection(dm);
+    return 0;
+}
