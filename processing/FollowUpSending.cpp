@@ -65,6 +65,13 @@ void FollowUpSender::processSequenceMessage(qint64 responderId, const RowView& m
     TransactionScope scope(pass_.FIBTransEmail);
     Dataset due(pass_.database(), pass_.FIBTransEmail);
     PrepareListDataset(due, tableName_, DueRowsSql(tableName_, fldFollowUp_, fldFollowUpDate_, fldEmail_));
+    // Without a key a sent message could not be recorded in the row, and the
+    // subscriber would get it again on every pass.
+    if (due.keyFields().isEmpty())
+        throw DatabaseError(QStringLiteral("The list table %1 has no primary key, so sent messages cannot be recorded; "
+                                           "nothing is sent")
+                                .arg(tableName_)
+                                .toStdString());
     due.setParam(fldFollowUp_, message.integer(QStringLiteral("FOLLOWUP")) - 1);
     due.setParam(fldFollowUpDate_, QDate::currentDate());
     due.open();

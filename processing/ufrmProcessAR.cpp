@@ -43,6 +43,9 @@ TfrmProcessAR::TfrmProcessAR(QWidget* parent, const ProcessingOptions& options)
       btnClose(new QPushButton(QStringLiteral("&Abort"), pnlForm))
 {
     setWindowTitle(QStringLiteral("Check emails and process auto-responders"));
+    resize(900, 560);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     setWindowFlag(Qt::FramelessWindowHint);
     topBar->hide();
 
@@ -76,7 +79,13 @@ TfrmProcessAR::TfrmProcessAR(QWidget* parent, const ProcessingOptions& options)
 
     connect(btnClose, &QPushButton::clicked, this, &TfrmProcessAR::btnCloseClick);
 
-    pass_ = std::make_unique<ProcessingPass>(static_cast<PassObserver&>(*this), options);
+    try {
+        pass_ = std::make_unique<ProcessingPass>(static_cast<PassObserver&>(*this), options);
+    } catch (const std::exception& e) {
+        // No database: the run then only reports why.
+        startError_ = QString::fromUtf8(e.what());
+        return;
+    }
     pass_->LoadAutoResponders();
     for (const AutoResponderItem& item : pass_->items()) {
         auto* row = new QTreeWidgetItem(cxResponder, {item.title, QString::number(item.id)});
@@ -84,9 +93,6 @@ TfrmProcessAR::TfrmProcessAR(QWidget* parent, const ProcessingOptions& options)
         row->setData(0, StateRole, static_cast<int>(AutoResponderState::Waiting));
     }
 
-    resize(900, 560);
-    if (const QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 TfrmProcessAR::~TfrmProcessAR() = default;
@@ -104,13 +110,22 @@ void TfrmProcessAR::paintEvent(QPaintEvent* event)
 void TfrmProcessAR::FormFirstPaint()
 {
     keepResponsive();
-    running_ = true;
-    pass_->ProcessAutoResponders();
-    running_ = false;
+    if (pass_) {
+        running_ = true;
+        pass_->ProcessAutoResponders();
+        running_ = false;
+        result_.lines = pass_->lines();
+    } else {
+        for (const LogLine& line : {StatusLine(QStringLiteral("ERR"), LogText::Text(startError_)),
+                                    StatusLine(QString(), LogText()),
+                                    StatusLine(QStringLiteral("FINISH"), "Operation Completed")}) {
+            result_.lines.append(line);
+            lineAdded(line);
+        }
+    }
     btnClose->setText(QStringLiteral("&Close"));
     keepResponsive();
 
-    result_.lines = pass_->lines();
     SavePassLog(ProgramFolder(), result_);
     if (!result_.logFileError.isEmpty()) {
         // Shown, not saved: the file is what could not be written.
@@ -123,9 +138,15 @@ void TfrmProcessAR::FormFirstPaint()
         btnCloseClick();
 }
 
+void TfrmProcessAR::requestAbort()
+{
+    if (pass_)
+        pass_->RequestAbort();
+}
+
 void TfrmProcessAR::btnCloseClick()
 {
-    pass_->RequestAbort();
+    requestAbort();
     if (!running_ && btnClose->text() == QLatin1String("&Close"))
         accept();
     keepResponsive();
@@ -136,7 +157,7 @@ void TfrmProcessAR::reject()
     // Escape or the window's close box while the pass runs asks for an
     // abort; the window closes only when the pass is over.
     if (running_ || btnClose->text() != QLatin1String("&Close")) {
-        pass_->RequestAbort();
+        requestAbort();
         return;
     }
     TfrmDefaultModal::reject();
@@ -145,7 +166,7 @@ void TfrmProcessAR::reject()
 void TfrmProcessAR::closeEvent(QCloseEvent* event)
 {
     if (running_) {
-        pass_->RequestAbort();
+        requestAbort();
         event->ignore();
         return;
     }
@@ -154,7 +175,10 @@ void TfrmProcessAR::closeEvent(QCloseEvent* event)
 
 void TfrmProcessAR::AddStatus(const QString& label, const LogText& text)
 {
-    pass_->AddStatus(label, text);
+    if (pass_)
+        pass_->AddStatus(label, text);
+    else
+        lineAdded(StatusLine(label, text));
 }
 
 void TfrmProcessAR::lineAdded(const LogLine& line)

@@ -6,7 +6,8 @@
 // for a timer pass, which closes the window by itself), exec() it. The pass
 // starts on the first paint. The window is a thin view of ProcessingPass:
 // the list of auto-responders with their state, the title being processed,
-// the log, and the button that asks for an abort and then closes.
+// the log, and the button that asks for an abort and then closes. Without a
+// connected database the run only logs why.
 #include "DefaultModal.h"
 #include "PassObserver.h"
 #include "ProcessingOptions.h"
@@ -58,6 +59,7 @@ protected:
 private:
     void FormFirstPaint();
     void btnCloseClick();
+    void requestAbort();
 
     // PassObserver
     void lineAdded(const LogLine& line) override;
@@ -68,6 +70,7 @@ private:
 
     std::unique_ptr<ProcessingPass> pass_;
     PassResult result_;
+    QString startError_;
     bool firstPaintSeen_ = false;
     bool running_ = false;
 };

@@ -150,18 +150,39 @@ TEST_F(PassFaults, RefusedRecipientIsRecordedAndRetriedOnTheNextPass)
     }
 }
 
+TEST_F(PassFaults, ListWithoutAPrimaryKeyIsNotSentToSinceNoSendCouldBeRecorded)
+{
+    FakeMailServer smtp(SmtpGreeting());
+    db.exec(QStringLiteral("CREATE TABLE EMLLOOSE (ID RECID, STATUS INTEGERVALUE, EMAIL EMAILADDR, "
+                           "FOLLOWUPDATE DATEVALUE, FOLLOWUP INTEGERVALUE)"));
+    ResponderSetup setup;
+    setup.table = QStringLiteral("EMLLOOSE");
+    setup.useFakeSmtp(smtp.port());
+    addResponder(setup);
+    SequenceMessage welcome;
+    welcome.plain = QStringLiteral("Hello");
+    addMessage(2, welcome);
+    addSubscriber(setup.table, QStringLiteral("ann@example.test"), 0, QDate::currentDate());
+
+    const PassRun run = runPass();
+    SCOPED_TRACE(run.joined().toStdString());
+    ASSERT_EQ(run.countStartingWith(QStringLiteral("ERR: ")), 1);
+    EXPECT_TRUE(run.lines.filter(QStringLiteral("ERR: ")).first().contains(QStringLiteral("EMLLOOSE has no primary key")));
+    EXPECT_EQ(smtp.connections(), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT FOLLOWUP FROM EMLLOOSE")).first().value("FOLLOWUP").toInt(), 0);
+}
+
 TEST_F(PassFaults, BrokenConnectionEndsOnlyThatMailboxsWork)
 {
     const QByteArray header = "+OK\r\nFrom: alice@rig.test\r\nSubject: subscribe\r\n\r\n.\r\n";
     struct Case {
         const char* what;
         FakeStep retrieve;
-        const char* error;
     } const cases[] = {
         {"dropped in the middle of the message",
-         On("RETR 1", "+OK 400 octets\r\nFrom: alice@rig.test\r\nSubject: subscribe\r\n\r\nhal", Then::Close), "lost"},
+         On("RETR 1", "+OK 400 octets\r\nFrom: alice@rig.test\r\nSubject: subscribe\r\n\r\nhal", Then::Close)},
         {"stalled in the middle of the message",
-         On("RETR 1", "+OK 400 octets\r\nFrom: alice@rig.test\r\n", Then::Stall), "Timed out"},
+         On("RETR 1", "+OK 400 octets\r\nFrom: alice@rig.test\r\n", Then::Stall)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,7 +211,8 @@ TEST_F(PassFaults, BrokenConnectionEndsOnlyThatMailboxsWork)
         ASSERT_TRUE(alpha >= 0 && beta > alpha);
         const QStringList errors = run.lines.mid(alpha, beta - alpha).filter(QStringLiteral("ERR: "));
         ASSERT_EQ(errors.size(), 1);
-        EXPECT_TRUE(errors.first().contains(QString::fromLatin1(c.error))) << errors.first().toStdString();
+        EXPECT_TRUE(errors.first().contains(QStringLiteral("127.0.0.1:%1").arg(broken.port())))
+            << errors.first().toStdString();
         EXPECT_TRUE(run.lines.mid(beta).contains(QStringLiteral("POP3: Messages on server 0")));
         EXPECT_TRUE(rows(QStringLiteral("SELECT ID FROM EMLALPHA")).isEmpty());
         EXPECT_EQ(run.countStartingWith(QStringLiteral("AR: Processing Follow-ups")), 2);

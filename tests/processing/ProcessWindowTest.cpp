@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -181,4 +182,23 @@ TEST_F(ProcessWindow, AbortClickIsHandledWhileAServerKeepsThePassWaiting)
     EXPECT_FALSE(texts.contains(QStringLiteral("AR: Auto responder <b>Second</b>")));
     EXPECT_EQ(texts.last(), QStringLiteral("FINISH: Operation Completed"));
     EXPECT_EQ(second.connections(), 0);
+}
+
+TEST(ProcessWindowWithoutDatabase, RunReportsWhyAndStillWritesTheLog)
+{
+    QTemporaryDir folder;
+    SetProgramFolder(folder.path());
+    ProcessingOptions options;
+    options.pause = std::chrono::milliseconds(0);
+    TfrmProcessAR window(nullptr, options);
+    window.AutoClose = true;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] { window.done(-1); });
+    watchdog.start(20000);
+    EXPECT_EQ(window.exec(), QDialog::Accepted);
+    ASSERT_EQ(window.ProgStatus->count(), 3);
+    EXPECT_EQ(window.ProgStatus->item(0)->text(), QStringLiteral("ERR: Database is not connected"));
+    EXPECT_EQ(window.ProgStatus->item(2)->text(), QStringLiteral("FINISH: Operation Completed"));
+    EXPECT_TRUE(QFile::exists(window.logFile()));
 }
