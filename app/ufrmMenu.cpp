@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -86,6 +87,33 @@ QAction* NewAction(QObject* owner, const QString& name, const QString& caption, 
     return action;
 }
 
+// A link label that looks disabled while it is: rich text draws its links
+// in the link colour whatever the label's state, so the line is faded, and
+// its icon greyed with it.
+class LinkLabel : public QLabel {
+public:
+    LinkLabel(const QString& text, QLabel* icon) : QLabel(text), icon_(icon) {}
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange) {
+            icon_->setEnabled(isEnabled());
+            if (isEnabled()) {
+                setGraphicsEffect(nullptr);
+            } else {
+                auto* faded = new QGraphicsOpacityEffect(this);
+                faded->setOpacity(0.45);
+                setGraphicsEffect(faded);
+            }
+        }
+        QLabel::changeEvent(event);
+    }
+
+private:
+    QLabel* icon_;
+};
+
 // A line of the link panel: an icon and the link.
 QLabel* AddLinkLine(QVBoxLayout* panel, QStyle::StandardPixmap icon, const QString& name, const QString& text)
 {
@@ -93,7 +121,7 @@ QLabel* AddLinkLine(QVBoxLayout* panel, QStyle::StandardPixmap icon, const QStri
     line->setSpacing(8);
     auto* image = new QLabel;
     image->setPixmap(qApp->style()->standardIcon(icon).pixmap(16, 16));
-    auto* link = new QLabel(text);
+    auto* link = new LinkLabel(text, image);
     link->setObjectName(name);
     link->setTextFormat(Qt::RichText);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -167,7 +195,7 @@ void TfrmMenu::buildToolBarPages()
     File_ImportData = NewAction(this, QStringLiteral("File_ImportData"), QStringLiteral("Import Data..."), QStyle::SP_DialogOpenButton);
     edit_autoResponder = NewAction(this, QStringLiteral("edit_autoResponder"), QStringLiteral("Edit Auto responders..."), QStyle::SP_FileDialogDetailedView);
     edti_NewResponder = NewAction(this, QStringLiteral("edti_NewResponder"), QStringLiteral("New Auto responder..."), QStyle::SP_FileDialogNewFolder);
-    btnHideAuto = NewAction(this, QStringLiteral("btnHideAuto"), QStringLiteral("Hide Mox Auto-Responder"), QStyle::SP_TitleBarMinButton);
+    btnHideAuto = NewAction(this, QStringLiteral("btnHideAuto"), QStringLiteral("Hide Mox Auto-Responder"), QStyle::SP_ArrowDown);
     Process_emailList = NewAction(this, QStringLiteral("Process_emailList"), QStringLiteral("Maintain email list..."), QStyle::SP_FileDialogListView);
     Process_email = NewAction(this, QStringLiteral("Process_email"), QStringLiteral("Send email to list..."), QStyle::SP_ArrowForward);
     Process_FindEmail = NewAction(this, QStringLiteral("Process_FindEmail"), QStringLiteral("Maintain bounced emails..."), QStyle::SP_MessageBoxWarning);

@@ -4,9 +4,12 @@
 #include "MessageBox.h"
 #include "RowEditors.h"
 #include "SettingsLayout.h"
+#include "SettingsMailTests.h"
 #include "SetupRow.h"
 
 #include "Dataset.h"
+#include "MailError.h"
+#include "RowView.h"
 #include "TdmFIB.h"
 #include "Transaction.h"
 
@@ -65,6 +68,28 @@ QFormLayout* NewForm()
     form->setVerticalSpacing(7);
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     return form;
+}
+
+// Runs a test of an account under the busy cursor: the success text, or the
+// error's own text.
+QString RunMailTest(const std::function<QString()>& test)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString result;
+    try {
+        result = test();
+    } catch (const MailError& e) {
+        result = e.text();
+    } catch (const std::exception& e) {
+        result = QString::fromUtf8(e.what());
+    }
+    QApplication::restoreOverrideCursor();
+    return result;
+}
+
+void ShowResult(const QString& text)
+{
+    ShowMessageBox(QString(), QString(), text, MsgButton::Ok, MsgIcon::Information, MsgDefault::First);
 }
 
 } // namespace
@@ -253,11 +278,32 @@ void TfrmSetupEmail::FormDestroy()
 void TfrmSetupEmail::btnConnectClick()
 {
     SaveSetupRowQuietly(*fibSetup);
+    if (fibSetup->rowCount() == 0)
+        return;
+    const QString result = RunMailTest([this] {
+        TestPop3Connection(RowView::fromDataset(*fibSetup, 0));
+        return QStringLiteral("Connection made successfully to POP3 Server");
+    });
+    ShowResult(result);
 }
 
 void TfrmSetupEmail::btnSendTestClick()
 {
     SaveSetupRowQuietly(*fibSetup);
+    if (fibSetup->rowCount() == 0 || !InputBox)
+        return;
+    const QString to = InputBox(QStringLiteral("Send email to"), QStringLiteral("Please enter email to send to"))
+                           .value_or(QString());
+    const QString from = InputBox(QStringLiteral("Email from"), QStringLiteral("Please enter email address sending email: "))
+                             .value_or(QString());
+    if (from.trimmed().isEmpty() || to.trimmed().isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    const QString result = RunMailTest([this, &from, &to] {
+        SendSettingsTestMessage(RowView::fromDataset(*fibSetup, 0), from, to);
+        return QStringLiteral("Email message has been sent, please check your email inbox ");
+    });
+    ShowResult(result);
 }
 
 } // namespace mox

@@ -7,6 +7,7 @@
 #include "ufrmProcessAR.h"
 #include "ufrmSetupEmail.h"
 
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -98,13 +99,8 @@ TEST_F(CheckTimer, ManualPassWindowStaysOpenUntilClosedAndNoSecondPassStarts)
     bool timerStoppedDuringPass = false;
     int passWindowsDuringPass = 0;
     WhenWindowShows<TfrmProcessAR> pass([&](TfrmProcessAR& window) {
-        QPushButton* close = nullptr;
-        ASSERT_TRUE(WaitUntil([&] {
-            for (QPushButton* b : window.findChildren<QPushButton*>())
-                if (b->text() == "&Close")
-                    close = b;
-            return close != nullptr;
-        })) << "the pass did not finish";
+        ASSERT_TRUE(WaitUntil([&] { return !window.logFile().isEmpty() && !window.running(); }))
+            << "the pass did not finish";
         timerStoppedDuringPass = !menu->checkTimerActive() && !menu->vwTimeDown->running();
         // Neither the timer's pass nor another manual one starts meanwhile.
         menu->tmProcessTimer();
@@ -115,7 +111,7 @@ TEST_F(CheckTimer, ManualPassWindowStaysOpenUntilClosedAndNoSecondPassStarts)
         // The finished pass keeps its window for the user to read.
         WaitUntil([] { return false; }, 300);
         sawOpenAfterPass = window.isVisible();
-        close->click();
+        window.btnClose->click();
     });
     menu->lnkEditResponderAnchorClick(" processauto ");
     EXPECT_TRUE(pass.happened());

@@ -1,0 +1,201 @@
+// Takes the README's pictures of the main window and of the pass window:
+// a demonstration database in a temporary program folder, the window shown
+// as the program shows it, the screen grabbed. Run under a display (the
+// screenshot script starts a virtual one).
+//
+//   mox_ui_screenshots <output folder>
+#include "DatasetGrid.h"
+#include "MessageBox.h"
+#include "Query.h"
+#include "RecordId.h"
+#include "StartupDialogs.h"
+#include "TdmFIB.h"
+#include "Transaction.h"
+#include "ufrmMenu.h"
+#include "ufrmProcessAR.h"
+
+#include <QApplication>
+#include <QAction>
+#include <QDate>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+using namespace mox;
+
+namespace {
+
+void Exec(TdmFIB& dm, const QString& sql, const QList<std::pair<QString, QVariant>>& params = {})
+{
+    dm.TransWrite.ensureStarted();
+    Query q(dm.dbFBAuto, dm.TransWrite);
+    q.setSql(sql);
+    for (const auto& [name, value] : params)
+        q.setParam(name, value);
+    q.exec();
+    dm.TransWrite.commit();
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void Settle(int ms)
+{
+    WaitUntil([] { return false; }, ms);
+}
+
+// Auto-responders reading the loopback mail rig's mailboxes, messages left
+// on the server so that the pictures change nothing there.
+void AddResponder(TdmFIB& dm, int id, const QString& title, const QString& table, const QString& mailbox)
+{
+    Exec(dm,
+         "INSERT INTO TBLAUTORESPONSE (ID, TITLE, DESCRIPTION, FROMEMAIL, FROMNAME, TBLNAME, FLDSTATUS, FLDEMAIL, "
+         "FLDFOLLOWUPDATE, FLDFOLLOWUP, SUBRULE, USUBRULE, SSLVERSION, POP3SERVER, POP3PORTNO, POP3USERNAME, POP3PWD, "
+         "POP3AUTH, POP3SSL, POP3MSG, SMTPSERVER, SMTPPORTNO, SMTPAUTH, SMTPSSL, EMAILFLDSEP) VALUES (:ID, :TITLE, "
+         ":TITLE, :MAILBOX, 'Velmora Ltd', :TBL, 'STATUS', 'EMAIL', 'FOLLOWUPDATE', 'FOLLOWUP', 'subscribe', "
+         "'unsubscribe', 1, '127.0.0.1', 10110, :MAILBOX, :PWD, 1, 1, 1, '127.0.0.1', 10025, 1, 1, ':')",
+         {{"ID", id}, {"TITLE", title}, {"TBL", table}, {"MAILBOX", mailbox + "@rig.test"}, {"PWD", mailbox + "-secret"}});
+}
+
+void Seed(TdmFIB& dm)
+{
+    Exec(dm, "UPDATE TBLSETUP SET COMPANYNAME = 'Velmora Ltd', CHECKINT = 30");
+    Exec(dm, "CREATE TABLE EMLNEWSLETTER (ID RECID, STATUS INTEGERVALUE, EMAIL EMAILADDR, FOLLOWUPDATE DATEVALUE, "
+             "FOLLOWUP INTEGERVALUE, FIRST_NAME STR40, LAST_NAME STR40, COMPANY STR40, "
+             "CONSTRAINT PK_EMLNEWSLETTER PRIMARY KEY (ID))");
+    Exec(dm, "CREATE TABLE EMLWEBINAR (ID RECID, STATUS INTEGERVALUE, EMAIL EMAILADDR, FOLLOWUPDATE DATEVALUE, "
+             "FOLLOWUP INTEGERVALUE, FIRST_NAME STR40, CONSTRAINT PK_EMLWEBINAR PRIMARY KEY (ID))");
+    AddResponder(dm, 2, "Monthly Newsletter", "EMLNEWSLETTER", "alice");
+    AddResponder(dm, 3, "Webinar follow-ups", "EMLWEBINAR", "bob");
+    AddResponder(dm, 4, "Price list requests", "", "bob");
+
+    const QStringList first = {"Anna", "Ben", "Carla", "David", "Elena", "Farid", "Grace", "Hugo", "Ines", "Jonas",
+                               "Kira", "Liam", "Maya", "Noah", "Olga", "Pavel", "Quinn", "Rosa", "Sami", "Tara"};
+    const QStringList last = {"Berg", "Costa", "Dahl", "Evans", "Fischer", "Garcia", "Holm", "Ivanova", "Jansen",
+                              "Kowalski"};
+    const QStringList company = {"Northwind", "Bluebird Cafe", "Atlas Tools", "Greenfield Farm", "Orbit Print"};
+    for (int i = 0; i < first.size(); ++i) {
+        const QString name = first.at(i);
+        Exec(dm,
+             "INSERT INTO EMLNEWSLETTER (ID, STATUS, EMAIL, FOLLOWUPDATE, FOLLOWUP, FIRST_NAME, LAST_NAME, COMPANY) "
+             "VALUES (:ID, 0, :EMAIL, :DUE, :NO, :FIRST, :LAST, :COMPANY)",
+             {{"ID", NewRecordId()},
+              {"EMAIL", name.toLower() + "." + last.at(i % last.size()).toLower() + "@example.com"},
+              {"DUE", QDate::currentDate().addDays(3 + i % 9)},
+              {"NO", 1 + i % 4},
+              {"FIRST", name},
+              {"LAST", last.at(i % last.size())},
+              {"COMPANY", company.at(i % company.size())}});
+    }
+}
+
+bool Grab(const QString& path)
+{
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    const bool saved = !shot.isNull() && shot.save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+// One window with a margin of what lies around it.
+bool GrabWindow(QWidget* window, const QString& path)
+{
+    const QRect area = window->frameGeometry().adjusted(-12, -12, 12, 12);
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const bool saved = !shot.isNull() && shot.save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Mox Auto Responder"));
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + "/";
+    QDir().mkpath(out);
+    QTemporaryDir folder;
+    SetMessageBoxResponder([](const MessageBoxRequest& r) {
+        return r.buttons.testFlag(MsgButton::Yes) ? MsgResult::Yes : MsgResult::Ok;
+    });
+
+    auto menu = std::make_unique<TfrmMenu>(folder.path() + "/");
+    auto dm = std::make_unique<TdmFIB>(folder.path() + "/", MessageBoxDialogs());
+    menu->setDataModule(dm.get());
+    if (!dm->DataModuleCreate())
+        return 1;
+    Seed(*dm);
+
+    menu->showMaximized();
+    if (!WaitUntil([&] { return menu->firstPaintDone() && !menu->passRunning(); }, 60000))
+        return 1;
+    menu->selectResponder(0);
+    menu->gridEmail->setFocus();
+    Settle(1500);
+    bool ok = Grab(out + "main-window.png");
+
+    // A manual pass, pictured when it has finished and waits to be closed.
+    QTimer::singleShot(0, [&] {
+        TfrmProcessAR* pass = nullptr;
+        WaitUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<TfrmProcessAR*>(w); p && p->isVisible())
+                    pass = p;
+            return pass && !pass->running() && !pass->logFile().isEmpty();
+        }, 60000);
+        Settle(800);
+        ok = Grab(out + "pass-window.png") && ok;
+        if (pass)
+            pass->btnClose->click();
+    });
+    menu->RunManualCheck();
+
+    // The two settings windows, each pictured once it shows, then cancelled.
+    const auto pictureWindow = [&](const QString& file) {
+        QTimer::singleShot(0, [&ok, &out, file] {
+            QDialog* window = nullptr;
+            WaitUntil([&] {
+                window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                return window && window->isVisible();
+            }, 20000);
+            Settle(600);
+            if (window) {
+                ok = GrabWindow(window, out + file) && ok;
+                window->reject();
+            }
+        });
+    };
+    pictureWindow("settings-email.png");
+    menu->Setup_Settings->trigger();
+    pictureWindow("settings-company.png");
+    menu->Setup_Company->trigger();
+
+    menu.reset();
+    dm.reset();
+    SetMessageBoxResponder({});
+    return ok ? 0 : 1;
+}
