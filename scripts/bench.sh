@@ -22,3 +22,6 @@ echo "== mail routines"
 
 echo "== processing pass"
 "$build/bench/processing_bench"
+
+echo "== main window"
+"$build/bench/menu_bench"
