@@ -75,7 +75,11 @@ TEST_F(ProgramStart, ExitClosesTheConnectionAndTheWindow)
 {
     ASSERT_TRUE(startProgram());
     showAndWaitForStart();
+    bool announced = false;
+    QObject::connect(menu.get(), &TfrmMenu::windowClosed, [&] { announced = true; });
     menu->File_Exit->trigger();
+    // The program ends on this signal.
+    EXPECT_TRUE(announced);
     EXPECT_FALSE(dm->dbFBAuto.isOpen());
     EXPECT_EQ(menu->lblConnection->text(), "Disconnected");
     EXPECT_FALSE(menu->isVisible());
