@@ -325,7 +325,7 @@ void DatasetGrid::refresh()
         return;
     }
     if (row >= 0 && model_->rowCount() > 0) {
-        view_->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1), column));
+        view_->setCurrentIndex(model_->index(0, column));
         moveTo(row);
     }
 }

@@ -159,7 +159,9 @@ TfrmMenu::TfrmMenu(const QString& programFolder, QWidget* parent)
 
 TfrmMenu::~TfrmMenu()
 {
-    SaveDesktopHeight();
+    // A window that never started (no database) leaves no settings file.
+    if (firstPaintDone_)
+        SaveDesktopHeight();
     releaseDatasets();
     if (dm_)
         dm_->ShowConnectionStatus = nullptr;

@@ -35,7 +35,7 @@ public:
     explicit TfrmMenu(QWidget* parent = nullptr);
     // Uses the given program folder (tests, tools).
     explicit TfrmMenu(const QString& programFolder, QWidget* parent = nullptr);
-    // Writes the settings file.
+    // Writes the settings file (when the window has started).
     ~TfrmMenu() override;
 
     // The data module this window shows and reports the connection of. Set

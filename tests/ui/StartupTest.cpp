@@ -51,6 +51,8 @@ TEST_F(ProgramStart, AnsweringNoEndsWithoutCreatingAnything)
     EXPECT_FALSE(QFile::exists(folder() + "data"));
     EXPECT_EQ(menu->lblConnection->text(), "Database disconnected");
     EXPECT_FALSE(menu->isVisible());
+    endProgram();
+    EXPECT_TRUE(QDir(folder()).isEmpty()) << QDir(folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(' ').toStdString();
 }
 
 TEST_F(ProgramStart, FirstPaintArmsTheTimerOpensTheListAndRunsOneAutomaticPass)
