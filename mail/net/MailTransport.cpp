@@ -409,6 +409,7 @@ void MailTransport::endSession()
 
 void MailTransport::close()
 {
+    pendingLoginText_.clear();
     if (!sessionOpen_)
         return;
     if (connected()) {
@@ -499,6 +500,11 @@ int MailTransport::onDebug(CURL*, curl_infotype type, char* data, size_t size, v
         for (const QByteArray& line : text.split('\n')) {
             if (line.trimmed().isEmpty())
                 continue;
+            if (!transport->pendingLoginText_.isEmpty()
+                && (line.startsWith("AUTH ") || line.startsWith("APOP ") || line.startsWith("USER "))) {
+                transport->report(transport->pendingLoginText_);
+                transport->pendingLoginText_.clear();
+            }
             if (transport->trace_)
                 transport->trace_(QStringLiteral("C: ")
                                   + QString::fromUtf8(RedactedCommand(

@@ -88,6 +88,9 @@ public:
 
     // A progress text under this session's label.
     void report(const QString& text) const;
+    // A progress text shown when the login command goes out, which the
+    // connection (made lazily by the first command) precedes.
+    void reportOnLogin(const QString& text) { pendingLoginText_ = text; }
     QString destination() const;
 
 private:
@@ -134,6 +137,7 @@ private:
 
     bool established_ = false; // the first command succeeded
     bool linkUp_ = false;      // a TCP connection was made in this session
+    QString pendingLoginText_;
     std::vector<curl_socket_t> sockets_;
 };
 

@@ -57,8 +57,8 @@ void Pop3Client::connect()
     }
     transport_.report(QStringLiteral("Resolving hostname %1.").arg(settings_.host.trimmed()));
     transport_.open(endpoint);
-    transport_.report(QStringLiteral("Authenticating as %1 (%2).")
-                          .arg(settings_.userName, AuthName(settings_.authType)));
+    transport_.reportOnLogin(QStringLiteral("Authenticating as %1 (%2).")
+                                 .arg(settings_.userName, AuthName(settings_.authType)));
     if (userPass) {
         MailCommand user;
         user.request = "USER " + settings_.userName.toUtf8();

@@ -96,7 +96,7 @@ void SmtpClient::connect()
     transport_.report(QStringLiteral("Resolving hostname %1.").arg(settings_.host.trimmed()));
     transport_.open(endpoint);
     if (authenticate)
-        transport_.report(QStringLiteral("Authenticating as %1.").arg(settings_.userName));
+        transport_.reportOnLogin(QStringLiteral("Authenticating as %1.").arg(settings_.userName));
     MailCommand noop; // connects, negotiates TLS and logs in
     noop.request = "NOOP";
     transport_.run(noop);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace mox::test {
 namespace {
 
@@ -79,7 +81,11 @@ TEST(Pop3Session, PasswordReachesTheServerButNoProgressTextOrTrace)
     EXPECT_TRUE(server.received().contains(QByteArray("PASS ") + FakePassword));
     EXPECT_TRUE(recorder.trace.contains(QStringLiteral("C: PASS ****"))) << recorder.all().toStdString();
     EXPECT_FALSE(recorder.all().contains(QLatin1String(FakePassword))) << recorder.all().toStdString();
-    EXPECT_TRUE(recorder.progress.contains(QStringLiteral("POP3: Connected.")));
+    // The texts come in the order things happen: the login after the connection.
+    const auto connected = recorder.progress.indexOf(QStringLiteral("POP3: Connected."));
+    const auto login = recorder.progress.indexOf(QRegularExpression(QStringLiteral("^POP3: Authenticating as .*")));
+    EXPECT_GE(connected, 0) << recorder.all().toStdString();
+    EXPECT_GT(login, connected) << recorder.all().toStdString();
     EXPECT_TRUE(recorder.progress.contains(QStringLiteral("POP3: Disconnected.")));
 }
 
