@@ -193,6 +193,16 @@ void MailRig::clearMailbox(const QString& name) const
                 throwSystemError(QStringLiteral("cannot remove"), dir.filePath(fileName));
         }
     }
+    // Dovecot's index of the mailbox goes too: messages removed in the same
+    // second as a delivery it indexed would otherwise still be listed by
+    // POP3 (STAT counts them, RETR fails). It is rebuilt from the folders.
+    QDir top(root);
+    for (const QString& fileName :
+         top.entryList({QStringLiteral("dovecot.index*"), QStringLiteral("dovecot-uidlist")}, QDir::Files)) {
+        const QByteArray path = QFile::encodeName(top.filePath(fileName));
+        if (::unlink(path.constData()) != 0 && errno != ENOENT)
+            throwSystemError(QStringLiteral("cannot remove"), top.filePath(fileName));
+    }
 }
 
 QList<QByteArray> MailRig::messages(const QString& name) const
