@@ -133,7 +133,7 @@ void mailboxOfSubscriptions(TdmFIB& dm, const QString& folder, const test::MailR
 
 void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
 {
-    rig.clearMailbox(QStringLiteral("alice"));
+    rig.clearMailbox(QStringLiteral("bob"));
     createList(dm, QStringLiteral("EMLDUE"));
     addResponder(dm, 3, QStringLiteral("EMLDUE"), QString(), 0, rig.host(), rig.smtpPort());
     const QString html = QStringLiteral("<html><body><h1>Hello [FIRSTNAME]</h1><p>News from [*Your Company Name] for "
@@ -151,7 +151,7 @@ void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
         q.setParam("PLAIN", plain);
         q.exec();
         q.setSql("INSERT INTO EMLDUE (ID, STATUS, EMAIL, FOLLOWUPDATE, FOLLOWUP, FIRSTNAME, CITY) "
-                 "VALUES (:ID, 0, 'alice@rig.test', CURRENT_DATE, 0, 'Alice', 'Springfield')");
+                 "VALUES (:ID, 0, 'bob@rig.test', CURRENT_DATE, 0, 'Bob', 'Springfield')");
         for (int n = 0; n < MailCount; ++n) {
             q.setParam("ID", NewId());
             q.exec();
@@ -161,7 +161,7 @@ void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
     // The size of one message as the pass builds it, for smtp-source.
     OutgoingMessageFields fields;
     fields.fromEmail = QStringLiteral("responder@rig.test");
-    fields.recipient = fields.returnPath = fields.destEmail = QStringLiteral("alice@rig.test");
+    fields.recipient = fields.returnPath = fields.destEmail = QStringLiteral("bob@rig.test");
     fields.subject = QStringLiteral("Welcome to the bench");
     fields.html = html;
     fields.plain = plain;
@@ -179,7 +179,7 @@ void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
         clock.restart();
         process.start(source, {QStringLiteral("-l"), QString::number(size), QStringLiteral("-m"), QString::number(MailCount),
                                QStringLiteral("-s"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("from@rig.test"),
-                               QStringLiteral("-t"), QStringLiteral("alice@rig.test"),
+                               QStringLiteral("-t"), QStringLiteral("bob@rig.test"),
                                QStringLiteral("%1:%2").arg(rig.host()).arg(rig.smtpPort())});
         if (process.waitForFinished(600000) && process.exitCode() == 0)
             theirs = clock.ms();
@@ -197,8 +197,8 @@ void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
         figure("ratio: pass time / smtp-source time", ours / theirs, "x");
     }
     // Let Postfix deliver what it accepted before the mailbox is emptied.
-    rig.waitForMessages(QStringLiteral("alice"), 2 * MailCount, 180000);
-    rig.clearMailbox(QStringLiteral("alice"));
+    rig.waitForMessages(QStringLiteral("bob"), 2 * MailCount, 180000);
+    rig.clearMailbox(QStringLiteral("bob"));
     exec(dm, "DELETE FROM TBLAUTORESPONSE");
 }
 

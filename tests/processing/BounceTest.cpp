@@ -63,4 +63,5 @@ TEST_F(RealBounce, ReportIsRegisteredAndTheAddressGetsNothingMore)
     EXPECT_EQ(run.countStartingWith(QStringLiteral("SMTP: Email sent to")), 0);
     EXPECT_EQ(rows(QStringLiteral("SELECT FOLLOWUP FROM EMLNEWS")).first().value("FOLLOWUP").toInt(), 1);
     EXPECT_TRUE(rig.messages(QStringLiteral("responder")).isEmpty());
+    rig.clearMailbox(QStringLiteral("responder"));
 }

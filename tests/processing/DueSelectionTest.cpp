@@ -16,14 +16,24 @@ protected:
     void SetUp() override
     {
         MOX_REQUIRE_RIG();
-        for (const char* name : {"alice", "bob", "subscriber"})
+        for (const char* name : Mailboxes)
             rig().clearMailbox(QString::fromLatin1(name));
         createListTable(QStringLiteral("EMLNEWS"));
         ResponderSetup setup;
         setup.useRig();
         addResponder(setup);
     }
+    void TearDown() override
+    {
+        if (MailRig::available())
+            for (const char* name : Mailboxes)
+                rig().clearMailbox(QString::fromLatin1(name));
+    }
     static const MailRig& rig() { return MailRig::instance(); }
+    // Only mailboxes that no other test counts over POP3 receive mail here: a
+    // maildir emptied right after a delivery can leave the POP3 server's index
+    // behind for a moment.
+    static constexpr const char* Mailboxes[] = {"responder", "bob", "subscriber"};
 
     int followUpOf(const QString& email)
     {
@@ -49,28 +59,27 @@ TEST_F(DueSelection, DueRowsGoInAddressOrderAndAnEmptyDueDateIsNeverDue)
     welcome.followWhen = 7; // the next due date is a week away
     addMessage(2, welcome);
     const QDate today = QDate::currentDate();
-    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("bob@rig.test"), 0, today);
-    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("alice@rig.test"), 0, today.addDays(-3));
-    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("subscriber@rig.test"), 0, std::nullopt);
+    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("subscriber@rig.test"), 0, today);
+    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("bob@rig.test"), 0, today.addDays(-3));
+    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("alice@rig.test"), 0, std::nullopt);
     addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("later@rig.test"), 0, today.addDays(1));
     addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("ahead@rig.test"), 1, today.addDays(-1));
 
     const PassRun run = runPass();
     SCOPED_TRACE(run.joined().toStdString());
     EXPECT_TRUE(run.has(QStringLiteral("SMTP: Emails to process: 2 on Welcome")));
-    const int alice = run.indexOf(QStringLiteral("SMTP: Email sent to alice@rig.test"));
     const int bob = run.indexOf(QStringLiteral("SMTP: Email sent to bob@rig.test"));
-    EXPECT_TRUE(alice >= 0 && bob > alice);
+    const int subscriber = run.indexOf(QStringLiteral("SMTP: Email sent to subscriber@rig.test"));
+    EXPECT_TRUE(bob >= 0 && subscriber > bob);
     EXPECT_EQ(run.countStartingWith(QStringLiteral("SMTP: Email sent to")), 2);
-    EXPECT_EQ(followUpOf(QStringLiteral("alice@rig.test")), 1);
-    EXPECT_EQ(followUpOf(QStringLiteral("subscriber@rig.test")), 0);
-    EXPECT_TRUE(rows(QStringLiteral("SELECT FOLLOWUPDATE FROM EMLNEWS WHERE EMAIL = 'subscriber@rig.test'"))
+    EXPECT_EQ(followUpOf(QStringLiteral("bob@rig.test")), 1);
+    EXPECT_EQ(followUpOf(QStringLiteral("alice@rig.test")), 0);
+    EXPECT_TRUE(rows(QStringLiteral("SELECT FOLLOWUPDATE FROM EMLNEWS WHERE EMAIL = 'alice@rig.test'"))
                     .first()
                     .value("FOLLOWUPDATE")
                     .isNull());
-    EXPECT_TRUE(rig().waitForMessages(QStringLiteral("alice"), 1));
     EXPECT_TRUE(rig().waitForMessages(QStringLiteral("bob"), 1));
-    EXPECT_TRUE(rig().messages(QStringLiteral("subscriber")).isEmpty());
+    EXPECT_TRUE(rig().waitForMessages(QStringLiteral("subscriber"), 1));
 }
 
 TEST_F(DueSelection, MessageAddedToAFinishedSequenceIsDueForEveryoneWhoFinishedIt)
@@ -83,7 +92,7 @@ TEST_F(DueSelection, MessageAddedToAFinishedSequenceIsDueForEveryoneWhoFinishedI
         addMessage(2, message);
     }
     // Finished some time ago: the due date is the day of the last send.
-    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("alice@rig.test"), 3, QDate::currentDate().addDays(-40));
+    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("subscriber@rig.test"), 3, QDate::currentDate().addDays(-40));
     addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("bob@rig.test"), 3, QDate::currentDate().addDays(-2));
 
     PassRun run = runPass();
@@ -100,8 +109,8 @@ TEST_F(DueSelection, MessageAddedToAFinishedSequenceIsDueForEveryoneWhoFinishedI
     run = runPass();
     SCOPED_TRACE(run.joined().toStdString());
     EXPECT_TRUE(run.has(QStringLiteral("SMTP: Emails to process: 2 on Part 4")));
-    EXPECT_EQ(followUpOf(QStringLiteral("alice@rig.test")), 4);
+    EXPECT_EQ(followUpOf(QStringLiteral("subscriber@rig.test")), 4);
     EXPECT_EQ(followUpOf(QStringLiteral("bob@rig.test")), 4);
-    EXPECT_TRUE(rig().waitForMessages(QStringLiteral("alice"), 1));
+    EXPECT_TRUE(rig().waitForMessages(QStringLiteral("subscriber"), 1));
     EXPECT_TRUE(rig().waitForMessages(QStringLiteral("bob"), 1));
 }

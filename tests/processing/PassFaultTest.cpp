@@ -75,6 +75,7 @@ TEST_F(PassFaults, WrongPop3PasswordIsLoggedAndTheNextMailboxIsRead)
     EXPECT_TRUE(run.has(QStringLiteral("POP3: Processing Message from alice@rig.test")));
     EXPECT_EQ(rows(QStringLiteral("SELECT EMAIL FROM EMLBETA")).size(), 1);
     EXPECT_TRUE(run.has(QStringLiteral("AR: Processing Follow-ups <b>Alpha</b>"))); // the pass went on
+    rig.clearMailbox(QStringLiteral("responder"));
 }
 
 TEST_F(PassFaults, BlankPop3ServerIsSkippedAndItsFollowUpsAreStillSent)
@@ -97,6 +98,7 @@ TEST_F(PassFaults, BlankPop3ServerIsSkippedAndItsFollowUpsAreStillSent)
     EXPECT_EQ(run.countStartingWith(QStringLiteral("POP3: Connect")), 0);
     EXPECT_TRUE(run.has(QStringLiteral("SMTP: Email sent to subscriber@rig.test")));
     EXPECT_TRUE(rig.waitForMessages(QStringLiteral("subscriber"), 1));
+    rig.clearMailbox(QStringLiteral("subscriber"));
 }
 
 TEST_F(PassFaults, RefusedRecipientIsRecordedAndRetriedOnTheNextPass)

@@ -23,7 +23,13 @@ protected:
         MOX_REQUIRE_RIG();
         rig().clearMailbox(QStringLiteral("responder"));
         rig().clearMailbox(QStringLiteral("subscriber"));
-        rig().clearMailbox(QStringLiteral("alice"));
+    }
+    // Other tests count these mailboxes too.
+    void TearDown() override
+    {
+        if (MailRig::available())
+            for (const char* name : {"responder", "subscriber"})
+                rig().clearMailbox(QString::fromLatin1(name));
     }
     static const MailRig& rig() { return MailRig::instance(); }
 
