@@ -265,7 +265,10 @@ int main(int argc, char** argv)
     const QString folder = dir.path() + QStringLiteral("/");
     DataModuleDialogs dialogs;
     dialogs.ask = [](const QString&, const QString&) { return 6; };
-    dialogs.inform = [](const QString&, const QString& content) { std::printf("%s\n", qPrintable(content)); };
+    dialogs.inform = [](const QString& instruction, const QString& content) {
+        if (instruction == QLatin1String("ERROR"))
+            std::printf("%s\n", qPrintable(content));
+    };
     TdmFIB dm(folder, dialogs);
     if (!dm.DataModuleCreate())
         return 1;

@@ -25,13 +25,6 @@ private:
     SmtpClient& smtp_;
 };
 
-QString errorText(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const DatabaseError*>(&e))
-        return db->message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 QString DueRowsSql(const QString& tableName, const QString& fldFollowUp, const QString& fldFollowUpDate,
@@ -118,7 +111,7 @@ void FollowUpSender::sendTo(Dataset& due, int row, qint64 responderId, const Row
         AddEmailHistory(messageResponderId, sequenceNo, address, QStringLiteral("OK"));
     } catch (const std::exception& e) {
         due.cancel();
-        recordFailure(errorText(e));
+        recordFailure(QString::fromUtf8(e.what()));
     }
 }
 

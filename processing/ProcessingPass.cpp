@@ -11,10 +11,9 @@ namespace mox {
 
 namespace {
 
+// Error texts (the server's or the database's own words) are passed on.
 LogText ErrorText(const std::exception& e)
 {
-    if (const auto* db = dynamic_cast<const DatabaseError*>(&e))
-        return LogText::Text(db->message());
     return LogText::Text(QString::fromUtf8(e.what()));
 }
 
