@@ -5,7 +5,7 @@
 #include "Dataset.h"
 #include "MergeRows.h"
 #include "ResponderRows.h"
-#include "TransactionScope.h"
+#include "SharedTransactions.h"
 
 #include <QDate>
 
@@ -55,7 +55,7 @@ void FollowUpSender::ProcessFollowUps(qint64 responderId)
 
 void FollowUpSender::processSequenceMessage(qint64 responderId, const RowView& message)
 {
-    TransactionScope scope(pass_.FIBTransEmail);
+    ReadScope scope(pass_.FIBTransEmail);
     Dataset due(pass_.database(), pass_.FIBTransEmail);
     PrepareListDataset(due, tableName_, DueRowsSql(tableName_, fldFollowUp_, fldFollowUpDate_, fldEmail_));
     // Without a key a sent message could not be recorded in the row, and the

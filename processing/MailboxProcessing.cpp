@@ -6,7 +6,7 @@
 #include "MessageRules.h"
 #include "RecordId.h"
 #include "ResponderRows.h"
-#include "TransactionScope.h"
+#include "SharedTransactions.h"
 
 #include <QDate>
 
@@ -70,7 +70,7 @@ void MailboxProcessor::ProcessSubscribe(ServerMessage& message)
     }
 
     const QList<ExtractionRule> rules = LoadExtractionRules(pass_.database(), pass_.fibTransAR, responderId_);
-    TransactionScope scope(pass_.FIBTransEmail);
+    ReadScope scope(pass_.FIBTransEmail);
     Dataset list(pass_.database(), pass_.FIBTransEmail);
     // Opens on no rows, ready for appending.
     PrepareListDataset(list, tableName_, QStringLiteral("SELECT * FROM ") + tableName_ + QStringLiteral(" WHERE EMAIL = 'XXX' "));
@@ -111,7 +111,7 @@ void MailboxProcessor::ProcessRemoval(ServerMessage& message)
     const QString sender = mail.senderAddress();
     log(LogText("Processing Removal from list Message from ") + LogText::Text(sender));
 
-    TransactionScope scope(pass_.FIBTransEmail);
+    ReadScope scope(pass_.FIBTransEmail);
     Dataset list(pass_.database(), pass_.FIBTransEmail);
     PrepareListDataset(list, tableName_, QStringLiteral("SELECT * FROM ") + tableName_ + QStringLiteral(" WHERE EMAIL = :EMAIL "));
     list.setParam(QStringLiteral("EMAIL"), sender);

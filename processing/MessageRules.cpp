@@ -31,6 +31,18 @@ std::optional<QString> FindLabelValue(const QStringList& lines, const QString& l
     return value;
 }
 
+QStringList RequestTextLines(const IncomingMessage& message)
+{
+    QStringList lines = message.bodyLines();
+    for (const IncomingPart& part : message.parts()) {
+        if (part.contentType == QLatin1String("text/plain")) {
+            lines += part.lines;
+            break;
+        }
+    }
+    return lines;
+}
+
 std::optional<QVariant> ExtractRuleValue(const QString& emailTxt, const QString& separator,
                                          const IncomingMessage& message)
 {
@@ -43,11 +55,11 @@ std::optional<QVariant> ExtractRuleValue(const QString& emailTxt, const QString&
         return message.date().isValid() ? QVariant(message.date()) : QVariant();
     if (rule == QLatin1String("*email text")) {
         QString text;
-        for (const QString& line : message.bodyLines())
+        for (const QString& line : RequestTextLines(message))
             text += line + QStringLiteral("\r\n");
         return QVariant(text);
     }
-    if (std::optional<QString> value = FindLabelValue(message.bodyLines(), emailTxt, separator))
+    if (std::optional<QString> value = FindLabelValue(RequestTextLines(message), emailTxt, separator))
         return QVariant(*value);
     return std::nullopt;
 }

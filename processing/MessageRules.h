@@ -26,9 +26,15 @@ bool SubjectContainsRule(const QString& subject, const QString& rule);
 // holds the key, or the key is empty.
 std::optional<QString> FindLabelValue(const QStringList& lines, const QString& label, const QString& separator);
 
+// The text a subscription request is read for: the text outside MIME parts,
+// then the first text/plain part. Mail programs that write HTML mail send the
+// typed text only inside parts, where the labels would otherwise never be
+// found.
+QStringList RequestTextLines(const IncomingMessage& message);
+
 // The value one extraction rule (EMAILTXT) takes from a message: the tokens
 // "*email subject", "*email address", "*email date" and "*email text", or
-// else the label search over the message's body lines. Nothing when the
+// else the label search over the request's text lines. Nothing when the
 // label is not found (the column then keeps its value).
 std::optional<QVariant> ExtractRuleValue(const QString& emailTxt, const QString& separator,
                                          const IncomingMessage& message);

@@ -3,7 +3,7 @@
 #include "Bookkeeping.h"
 #include "Dataset.h"
 #include "Query.h"
-#include "TransactionScope.h"
+#include "SharedTransactions.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ namespace mox {
 
 QList<AutoResponderItem> LoadAutoResponderItems(Database& db, Transaction& t)
 {
-    TransactionScope scope(t);
+    ReadScope scope(t);
     Query q(db, t);
     q.setSql(QStringLiteral("SELECT ID, TITLE FROM TBLAUTORESPONSE ORDER BY TITLE"));
     q.exec();
@@ -27,7 +27,7 @@ QList<AutoResponderItem> LoadAutoResponderItems(Database& db, Transaction& t)
 
 std::optional<RowView> ReadAutoResponderRow(Database& db, Transaction& t, qint64 id)
 {
-    TransactionScope scope(t);
+    ReadScope scope(t);
     Query q(db, t);
     q.setSql(QStringLiteral("SELECT * FROM TBLAUTORESPONSE WHERE ID = :ID"));
     q.setParam(QStringLiteral("ID"), id);
@@ -39,7 +39,7 @@ std::optional<RowView> ReadAutoResponderRow(Database& db, Transaction& t, qint64
 
 QList<ExtractionRule> LoadExtractionRules(Database& db, Transaction& t, qint64 responderId)
 {
-    TransactionScope scope(t);
+    ReadScope scope(t);
     Query q(db, t);
     q.setSql(QStringLiteral("SELECT EMAILTXT, FLDNAME FROM TBLAUTOEXTRACT WHERE IDRESPONSE = :IDRESPONSE"));
     q.setParam(QStringLiteral("IDRESPONSE"), responderId);
@@ -52,7 +52,7 @@ QList<ExtractionRule> LoadExtractionRules(Database& db, Transaction& t, qint64 r
 
 QList<RowView> LoadSequenceMessages(Database& db, Transaction& t, qint64 responderId)
 {
-    TransactionScope scope(t);
+    ReadScope scope(t);
     Query q(db, t);
     q.setSql(QStringLiteral("SELECT * FROM TBLRESPONDER WHERE IDRESPONSE = :IDRESPONSE AND FOLLOWUP > 0 "
                             "ORDER BY FOLLOWUP"));

@@ -77,12 +77,22 @@ TEST(FieldExtraction, TokensTakeSubjectSenderDateAndText)
     EXPECT_EQ(ExtractRuleValue("City", ":", mail), QVariant(QStringLiteral("Oslo")));
 }
 
-TEST(FieldExtraction, OnlyTheTextOutsidePartsIsSearchedForLabels)
+TEST(FieldExtraction, LabelsAreFoundOutsidePartsAndInTheFirstPlainTextPart)
 {
-    const IncomingMessage mail("From: ann@rig.test\r\nSubject: subscribe\r\nMIME-Version: 1.0\r\n"
-                               "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-                               "Name: Preamble\r\n--b\r\nContent-Type: text/plain\r\n\r\nCity: Oslo\r\n--b--\r\n");
-    EXPECT_EQ(ExtractRuleValue("Name", ":", mail), QVariant(QStringLiteral("Preamble")));
-    EXPECT_EQ(ExtractRuleValue("City", ":", mail), std::nullopt);
-    EXPECT_FALSE(ExtractRuleValue("*email date", ":", mail)->isValid()); // no Date field: NULL
+    const IncomingMessage mixed("From: ann@rig.test\r\nSubject: subscribe\r\nMIME-Version: 1.0\r\n"
+                                "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                                "Name: Preamble\r\n--b\r\nContent-Type: text/plain\r\n\r\nCity: Oslo\r\n--b--\r\n");
+    EXPECT_EQ(ExtractRuleValue("Name", ":", mixed), QVariant(QStringLiteral("Preamble")));
+    EXPECT_EQ(ExtractRuleValue("City", ":", mixed), QVariant(QStringLiteral("Oslo")));
+    EXPECT_FALSE(ExtractRuleValue("*email date", ":", mixed)->isValid()); // no Date field: NULL
+
+    // As an HTML-writing mail program sends it: the typed text only in parts.
+    const IncomingMessage alternative(
+        "From: bo@rig.test\r\nSubject: subscribe\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/alternative; boundary=\"b\"\r\n\r\n"
+        "This is a multi-part message in MIME format.\r\n"
+        "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nName: Bo\r\n"
+        "--b\r\nContent-Type: text/html\r\n\r\n<p>Name: <b>Bo</b></p><p>City: Rome</p>\r\n--b--\r\n");
+    EXPECT_EQ(ExtractRuleValue("Name", ":", alternative), QVariant(QStringLiteral("Bo")));
+    EXPECT_EQ(ExtractRuleValue("City", ":", alternative), std::nullopt); // markup is not searched
 }

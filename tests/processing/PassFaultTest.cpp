@@ -25,12 +25,6 @@ QList<FakeStep> SmtpGreeting()
     return {Send("220 fake ESMTP\r\n"), On("EHLO", "250-fake\r\n250 8BITMIME\r\n"), On("NOOP", "250 2.0.0 Ok\r\n")};
 }
 
-QList<FakeStep> operator+(QList<FakeStep> first, const QList<FakeStep>& second)
-{
-    first += second;
-    return first;
-}
-
 class PassFaults : public PassFixture {
 protected:
     // An auto-responder with a list table of its own.

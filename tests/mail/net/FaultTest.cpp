@@ -134,8 +134,9 @@ TEST_P(ServerFault, EndsInMailErrorAndLeavesTheClientDisconnected)
         FAIL() << "no error";
     } catch (const MailError& error) {
         EXPECT_EQ(error.kind(), fault.kind) << error.what();
-        if (fault.text)
+        if (fault.text) {
             EXPECT_STREQ(error.what(), fault.text);
+        }
     }
     EXPECT_FALSE(client.connected());
     // The session is over: no command reconnects behind the caller's back.

@@ -11,12 +11,6 @@ namespace {
 
 using Then = FakeStep::Then;
 
-QList<FakeStep> operator+(QList<FakeStep> first, const QList<FakeStep>& second)
-{
-    first += second;
-    return first;
-}
-
 TEST(Pop3Session, RunsEveryCommandOnOneConnectionAndQuitsAtTheEnd)
 {
     FakeMailServer server(Pop3Login()

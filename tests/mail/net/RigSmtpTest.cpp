@@ -126,7 +126,7 @@ TEST(RigSmtp, SeveralMessagesOnOneConnection)
     SmtpClient client;
     Configure(client, RigSmtp(rig.smtpSecurePort(), TlsUse::UseRequireTls, SmtpAuthType::Default));
     client.connect();
-    for (const QByteArray subject : {QByteArray("smtp-batch-1"), QByteArray("smtp-batch-2"), QByteArray("smtp-batch-3")})
+    for (const QByteArray& subject : {QByteArray("smtp-batch-1"), QByteArray("smtp-batch-2"), QByteArray("smtp-batch-3")})
         client.send(QStringLiteral("responder@rig.test"), {QStringLiteral("bob@rig.test")},
                     MessageTo(QStringLiteral("bob@rig.test"), subject));
     client.disconnect();

@@ -10,12 +10,6 @@ namespace {
 
 using Then = FakeStep::Then;
 
-QList<FakeStep> operator+(QList<FakeStep> first, const QList<FakeStep>& second)
-{
-    first += second;
-    return first;
-}
-
 TEST(SmtpSession, LogsInSendsEachMessageOnTheSameConnectionAndQuits)
 {
     // base64 of "\0bob\0" + password
