@@ -21,12 +21,12 @@ TestDatabase::TestDatabase()
 
 TestDatabase::~TestDatabase() = default;
 
-void TestDatabase::exec(const QString& sql)
+void ExecCommitted(TdmFIB& dm, const QString& sql)
 {
-    Transaction& t = dm_->TransWrite;
+    Transaction& t = dm.TransWrite;
     t.ensureStarted();
     try {
-        Query q(dm_->dbFBAuto, t);
+        Query q(dm.dbFBAuto, t);
         q.setSql(sql);
         q.exec();
         t.commit();
@@ -36,13 +36,13 @@ void TestDatabase::exec(const QString& sql)
     }
 }
 
-QVariant TestDatabase::scalar(const QString& sql)
+QVariant Scalar(TdmFIB& dm, const QString& sql)
 {
-    Transaction& t = dm_->TransRead;
+    Transaction& t = dm.TransRead;
     t.ensureStarted();
     QVariant result;
     {
-        Query q(dm_->dbFBAuto, t);
+        Query q(dm.dbFBAuto, t);
         q.setSql(sql);
         q.exec();
         if (q.next())

@@ -15,6 +15,12 @@ struct RecordedDialog {
     QString content;
 };
 
+// One statement in the module's TransWrite, committed.
+void ExecCommitted(TdmFIB& dm, const QString& sql);
+// First column of the first row of a query in TransRead, or an invalid
+// QVariant when there is no row.
+QVariant Scalar(TdmFIB& dm, const QString& sql);
+
 class TestDatabase {
 public:
     // Creates and connects the data module; answers Yes to the question.
@@ -24,10 +30,8 @@ public:
     TdmFIB& dm() { return *dm_; }
     QString programFolder() const { return folder_.path() + QStringLiteral("/"); }
     // Runs one statement in TransWrite and commits.
-    void exec(const QString& sql);
-    // First column of the first row of a query in TransRead, or an invalid
-    // QVariant when there is no row.
-    QVariant scalar(const QString& sql);
+    void exec(const QString& sql) { ExecCommitted(*dm_, sql); }
+    QVariant scalar(const QString& sql) { return Scalar(*dm_, sql); }
 
     QList<RecordedDialog> informed;
 

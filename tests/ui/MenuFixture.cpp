@@ -1,4 +1,5 @@
 #include "MenuFixture.h"
+#include "TestDatabase.h"
 
 #include "Query.h"
 #include "StartupDialogs.h"
@@ -63,33 +64,12 @@ void MenuFixture::endProgram()
 
 void MenuFixture::exec(const QString& sql)
 {
-    Transaction& t = dm->TransWrite;
-    t.ensureStarted();
-    try {
-        Query q(dm->dbFBAuto, t);
-        q.setSql(sql);
-        q.exec();
-        t.commit();
-    } catch (...) {
-        t.rollbackQuietly();
-        throw;
-    }
+    ExecCommitted(*dm, sql);
 }
 
 QVariant MenuFixture::scalar(const QString& sql)
 {
-    Transaction& t = dm->TransRead;
-    t.ensureStarted();
-    QVariant result;
-    {
-        Query q(dm->dbFBAuto, t);
-        q.setSql(sql);
-        q.exec();
-        if (q.next())
-            result = q.field(0).value();
-    }
-    t.rollbackQuietly();
-    return result;
+    return Scalar(*dm, sql);
 }
 
 } // namespace mox::test
