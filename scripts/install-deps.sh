@@ -11,7 +11,7 @@ PACKAGES=(
   googletest libgtest-dev
   dovecot-core dovecot-pop3d dovecot-lmtpd postfix
   openssl ca-certificates
-  xvfb xauth x11-apps imagemagick
+  xvfb xauth
 )
 
 SUDO=""
