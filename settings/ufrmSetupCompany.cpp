@@ -18,14 +18,11 @@
 namespace mox {
 
 TfrmsetupCompany::TfrmsetupCompany(TdmFIB& dm, QWidget* parent)
-    : TfrmDefaultModal(parent),
-      TransForm(std::make_unique<Transaction>(dm.dbFBAuto, SetupFormTransactionParameters())),
-      fibSetup(std::make_unique<Dataset>(dm.dbFBAuto, *TransForm))
+    : TfrmSetupRowWindow(dm, parent)
 {
     setObjectName(QStringLiteral("frmsetupCompany"));
     setWindowTitle(QStringLiteral("Your company information "));
     AddHeading(this, QStringLiteral("Company Information"));
-    editors_ = new RowEditors(*fibSetup, this);
 
     auto* body = new QVBoxLayout(pnlForm);
     body->setContentsMargins(16, 14, 16, 12);
@@ -55,18 +52,12 @@ TfrmsetupCompany::TfrmsetupCompany(TdmFIB& dm, QWidget* parent)
     edtFaxNo = field("edtFaxNo", QStringLiteral("Fax:"));
     edtEmailNo = field("edtEmailNo", QStringLiteral("Email:"));
 
-    btnOK = new QPushButton(QStringLiteral("&OK"));
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"));
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     body->addStretch(1);
     body->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmsetupCompany::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmsetupCompany::btnCancelClick);
 
     QWidget* order[] = {edtCompanyName, edtAddress1, edtAddress2, edtAddress3, edtAddress4, edtAddress5,
                         edtContact,     edtTelephone, edtFaxNo,   edtEmailNo,  btnOK,       btnCancel};
@@ -76,15 +67,9 @@ TfrmsetupCompany::TfrmsetupCompany(TdmFIB& dm, QWidget* parent)
     FormCreate();
 }
 
-TfrmsetupCompany::~TfrmsetupCompany()
-{
-    FormDestroy();
-}
-
 void TfrmsetupCompany::FormCreate()
 {
-    ConfigureSetupRow(*fibSetup);
-    OpenSetupRow(*fibSetup);
+    openSetupRow();
     editors_->bindText(edtCompanyName, QStringLiteral("COMPANYNAME"));
     editors_->bindText(edtAddress1, QStringLiteral("ADDRESS1"));
     editors_->bindText(edtAddress2, QStringLiteral("ADDRESS2"));
@@ -97,23 +82,6 @@ void TfrmsetupCompany::FormCreate()
     editors_->bindText(edtEmailNo, QStringLiteral("EMAIL"));
     editors_->load();
     edtCompanyName->setFocus();
-}
-
-void TfrmsetupCompany::btnOKClick()
-{
-    SaveSetupRowQuietly(*fibSetup);
-    accept();
-}
-
-void TfrmsetupCompany::btnCancelClick()
-{
-    fibSetup->cancel();
-    reject();
-}
-
-void TfrmsetupCompany::FormDestroy()
-{
-    SaveSetupRowQuietly(*fibSetup);
 }
 
 } // namespace mox

@@ -1,28 +1,17 @@
 #pragma once
 // The company details window: the company columns of the settings row,
 // merged into outgoing messages by their placeholders.
-#include "DefaultModal.h"
-
-#include <memory>
+#include "SetupRowWindow.h"
 
 class QLineEdit;
-class QPushButton;
 
 namespace mox {
 
-class Dataset;
-class RowEditors;
-class TdmFIB;
-class Transaction;
-
-class TfrmsetupCompany : public TfrmDefaultModal {
+class TfrmsetupCompany : public TfrmSetupRowWindow {
     Q_OBJECT
 public:
     // Opens the settings row, creating it (ID 1) when it is missing.
     explicit TfrmsetupCompany(TdmFIB& dm, QWidget* parent = nullptr);
-    // A row still being edited (closed by Escape or the close button) is
-    // saved; an error is ignored.
-    ~TfrmsetupCompany() override;
 
     QLineEdit* edtCompanyName;
     QLineEdit* edtAddress1;
@@ -34,19 +23,8 @@ public:
     QLineEdit* edtTelephone;
     QLineEdit* edtFaxNo;
     QLineEdit* edtEmailNo;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
-
-    std::unique_ptr<Transaction> TransForm;
-    std::unique_ptr<Dataset> fibSetup;
-
 private:
     void FormCreate();
-    void btnOKClick();
-    void btnCancelClick();
-    void FormDestroy();
-
-    RowEditors* editors_;
 };
 
 } // namespace mox

@@ -95,14 +95,11 @@ void ShowResult(const QString& text)
 } // namespace
 
 TfrmSetupEmail::TfrmSetupEmail(TdmFIB& dm, QWidget* parent)
-    : TfrmDefaultModal(parent),
-      TransForm(std::make_unique<Transaction>(dm.dbFBAuto, SetupFormTransactionParameters())),
-      fibSetup(std::make_unique<Dataset>(dm.dbFBAuto, *TransForm))
+    : TfrmSetupRowWindow(dm, parent)
 {
     setObjectName(QStringLiteral("frmSetupEmail"));
     setWindowTitle(QStringLiteral("Email Connection"));
     AddHeading(this, QStringLiteral("Email Connection"));
-    editors_ = new RowEditors(*fibSetup, this);
     InputBox = [this](const QString& title, const QString& prompt) -> std::optional<QString> {
         bool ok = false;
         const QString text = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, QString(), &ok);
@@ -110,11 +107,6 @@ TfrmSetupEmail::TfrmSetupEmail(TdmFIB& dm, QWidget* parent)
     };
     buildForm();
     FormCreate();
-}
-
-TfrmSetupEmail::~TfrmSetupEmail()
-{
-    FormDestroy();
 }
 
 void TfrmSetupEmail::buildForm()
@@ -142,10 +134,6 @@ void TfrmSetupEmail::buildForm()
     edtSMTPPWD = Text("edtSMTPPWD", true);
     edtSMTPSSL = Choice("edtSMTPSSL", kSslItems);
 
-    btnOK = new QPushButton(QStringLiteral("&OK"));
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"));
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnConnect = new QPushButton(QStringLiteral("Test connection"));
     btnConnect->setObjectName(QStringLiteral("btnConnect"));
     btnSendTest = new QPushButton(QStringLiteral("Send Test Message"));
@@ -225,16 +213,13 @@ void TfrmSetupEmail::buildForm()
     for (size_t i = 0; i < std::size(order) - 4; ++i)
         InstallEnterMovesFocus(order[i]);
 
-    connect(btnOK, &QPushButton::clicked, this, &TfrmSetupEmail::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmSetupEmail::btnCancelClick);
     connect(btnConnect, &QPushButton::clicked, this, &TfrmSetupEmail::btnConnectClick);
     connect(btnSendTest, &QPushButton::clicked, this, &TfrmSetupEmail::btnSendTestClick);
 }
 
 void TfrmSetupEmail::FormCreate()
 {
-    ConfigureSetupRow(*fibSetup);
-    OpenSetupRow(*fibSetup);
+    openSetupRow();
     // The defaults are stored at once, whether the user then confirms or
     // cancels.
     FillMailDefaults(*fibSetup);
@@ -256,23 +241,6 @@ void TfrmSetupEmail::FormCreate()
     editors_->bindChoice(edtSMTPSSL, QStringLiteral("SMTPSSL"));
     editors_->load();
     edtCheckInt->setFocus();
-}
-
-void TfrmSetupEmail::btnOKClick()
-{
-    SaveSetupRowQuietly(*fibSetup);
-    accept();
-}
-
-void TfrmSetupEmail::btnCancelClick()
-{
-    fibSetup->cancel();
-    reject();
-}
-
-void TfrmSetupEmail::FormDestroy()
-{
-    SaveSetupRowQuietly(*fibSetup);
 }
 
 void TfrmSetupEmail::btnConnectClick()

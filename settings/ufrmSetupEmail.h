@@ -2,7 +2,7 @@
 // The system mail settings window: the check interval and the default POP3
 // and SMTP settings every new auto-responder starts from, with a test of
 // each account.
-#include "DefaultModal.h"
+#include "SetupRowWindow.h"
 
 #include <QString>
 
@@ -18,20 +18,12 @@ class QSpinBox;
 
 namespace mox {
 
-class Dataset;
-class RowEditors;
-class TdmFIB;
-class Transaction;
-
-class TfrmSetupEmail : public TfrmDefaultModal {
+class TfrmSetupEmail : public TfrmSetupRowWindow {
     Q_OBJECT
 public:
     // Opens the settings row (creating it with ID 1 when missing) and stores
     // the defaults of every mail setting that is null.
     explicit TfrmSetupEmail(TdmFIB& dm, QWidget* parent = nullptr);
-    // A row still being edited (closed by Escape or the close button) is
-    // saved; an error is ignored.
-    ~TfrmSetupEmail() override;
 
     // "Test connection": log in to the POP3 server of the settings.
     void btnConnectClick();
@@ -57,22 +49,12 @@ public:
     QLineEdit* edtSMTPUsername;
     QLineEdit* edtSMTPPWD;
     QComboBox* edtSMTPSSL;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
     QPushButton* btnConnect;
     QPushButton* btnSendTest;
-
-    std::unique_ptr<Transaction> TransForm;
-    std::unique_ptr<Dataset> fibSetup;
 
 private:
     void buildForm();
     void FormCreate();
-    void btnOKClick();
-    void btnCancelClick();
-    void FormDestroy();
-
-    RowEditors* editors_;
 };
 
 } // namespace mox
