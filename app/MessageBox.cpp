@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -127,6 +128,11 @@ int ExecMessageBox(const MessageBoxRequest& request)
         if (!request.content.isEmpty())
             box.setInformativeText(Paragraph(EscapedLines(request.content)));
     }
+    // Qt wraps the text at a narrow width; give a sentence room on one line.
+    const int textWidth = box.fontMetrics().averageCharWidth() * 56;
+    for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"})
+        if (auto* label = box.findChild<QLabel*>(QLatin1String(name)))
+            label->setMinimumWidth(textWidth);
 
     const MsgButtons shown = request.buttons ? request.buttons : MsgButtons(MsgButton::Ok);
     const MsgButton defaultFlag = ResolveDefaultButton(shown, request.defaultButton);
