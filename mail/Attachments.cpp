@@ -1,8 +1,6 @@
 #include "Attachments.h"
 
 #include "DataModuleAccess.h"
-#include "Query.h"
-#include "SharedTransactions.h"
 
 #include <QFileInfo>
 
@@ -11,15 +9,12 @@ namespace mox {
 bool AddAttachments(qint64 responderId, int sequenceNo, QStringList& paths)
 {
     try {
-        TdmFIB& dm = RequireDataModule();
-        ReadScope scope(dm.TransRead);
-        Query q(dm.dbFBAuto, dm.TransRead);
-        q.setSql(QStringLiteral("SELECT FILENAME FROM TBLATTACHMENT WHERE IDRESPONSE = :IDRESPONSE AND FOLLOWUP = :FOLLOWUP"));
-        q.setParam(QStringLiteral("IDRESPONSE"), responderId);
-        q.setParam(QStringLiteral("FOLLOWUP"), sequenceNo);
-        q.exec();
-        while (q.next()) {
-            const QString file = q.field(0).asString().trimmed();
+        SharedReadQuery q(QStringLiteral("SELECT FILENAME FROM TBLATTACHMENT WHERE IDRESPONSE = :IDRESPONSE AND FOLLOWUP = :FOLLOWUP"));
+        q->setParam(QStringLiteral("IDRESPONSE"), responderId);
+        q->setParam(QStringLiteral("FOLLOWUP"), sequenceNo);
+        q->exec();
+        while (q->next()) {
+            const QString file = q->field(0).asString().trimmed();
             if (QFileInfo(file).isFile())
                 paths.append(file);
         }

@@ -2,9 +2,7 @@
 
 #include "DataModuleAccess.h"
 #include "FollowUpDate.h"
-#include "Query.h"
 #include "RecordId.h"
-#include "SharedTransactions.h"
 
 #include <QDateTime>
 
@@ -12,34 +10,28 @@ namespace mox {
 
 QDate GetFollowUpDate(qint64 responderId, int sequenceNo, QDate baseDate, QDate today)
 {
-    TdmFIB& dm = RequireDataModule();
-    ReadScope scope(dm.TransRead);
-    Query q(dm.dbFBAuto, dm.TransRead);
-    q.setSql(QStringLiteral("SELECT FOLLOWWHEN, DELAY FROM TBLRESPONDER WHERE IDRESPONSE = :IDRESPONSE AND FOLLOWUP = :FOLLOWUP"));
-    q.setParam(QStringLiteral("IDRESPONSE"), responderId);
-    q.setParam(QStringLiteral("FOLLOWUP"), sequenceNo);
-    q.exec();
-    if (!q.next())
+    SharedReadQuery q(QStringLiteral("SELECT FOLLOWWHEN, DELAY FROM TBLRESPONDER WHERE IDRESPONSE = :IDRESPONSE AND FOLLOWUP = :FOLLOWUP"));
+    q->setParam(QStringLiteral("IDRESPONSE"), responderId);
+    q->setParam(QStringLiteral("FOLLOWUP"), sequenceNo);
+    q->exec();
+    if (!q->next())
         return today;
-    return FollowUpDateFrom(today, baseDate, true, q.field(0).asInteger(), q.field(1).asInteger());
+    return FollowUpDateFrom(today, baseDate, true, q->field(0).asInteger(), q->field(1).asInteger());
 }
 
 void AddEmailHistory(qint64 responderId, int sequenceNo, const QString& email, const QString& result)
 {
     try {
-        TdmFIB& dm = RequireDataModule();
-        WriteScope scope(dm.TransWrite);
-        Query q(dm.dbFBAuto, dm.TransWrite);
-        q.setSql(QStringLiteral("INSERT INTO TBLEMAILHISTORY( ID, EMAIL, DATESENT, RESPONSEID, FOLLOWUP, SENDRESULT ) "
+        SharedWriteQuery q(QStringLiteral("INSERT INTO TBLEMAILHISTORY( ID, EMAIL, DATESENT, RESPONSEID, FOLLOWUP, SENDRESULT ) "
                                 "VALUES( :ID, :EMAIL, :DATESENT, :RESPONSEID, :FOLLOWUP, :SENDRESULT )"));
-        q.setParam(QStringLiteral("ID"), NewRecordId());
-        q.setParam(QStringLiteral("EMAIL"), email.left(80));
-        q.setParam(QStringLiteral("DATESENT"), QDateTime::currentDateTime());
-        q.setParam(QStringLiteral("RESPONSEID"), responderId);
-        q.setParam(QStringLiteral("FOLLOWUP"), sequenceNo);
-        q.setParam(QStringLiteral("SENDRESULT"), result.left(40));
-        q.exec();
-        scope.commit();
+        q->setParam(QStringLiteral("ID"), NewRecordId());
+        q->setParam(QStringLiteral("EMAIL"), email.left(80));
+        q->setParam(QStringLiteral("DATESENT"), QDateTime::currentDateTime());
+        q->setParam(QStringLiteral("RESPONSEID"), responderId);
+        q->setParam(QStringLiteral("FOLLOWUP"), sequenceNo);
+        q->setParam(QStringLiteral("SENDRESULT"), result.left(40));
+        q->exec();
+        q.commit();
     } catch (const DatabaseError&) {
         // The history is a record of attempts; failing to write it must not
         // stop the sending.
@@ -48,16 +40,13 @@ void AddEmailHistory(qint64 responderId, int sequenceNo, const QString& email, c
 
 bool IsEmailAlreadySent(qint64 responderId, int sequenceNo, const QString& email)
 {
-    TdmFIB& dm = RequireDataModule();
-    ReadScope scope(dm.TransRead);
-    Query q(dm.dbFBAuto, dm.TransRead);
-    q.setSql(QStringLiteral("SELECT SENDRESULT FROM TBLEMAILHISTORY WHERE RESPONSEID = :RESPONSEID AND FOLLOWUP = "
+    SharedReadQuery q(QStringLiteral("SELECT SENDRESULT FROM TBLEMAILHISTORY WHERE RESPONSEID = :RESPONSEID AND FOLLOWUP = "
                             ":FOLLOWUP AND EMAIL = :EMAIL "));
-    q.setParam(QStringLiteral("RESPONSEID"), responderId);
-    q.setParam(QStringLiteral("FOLLOWUP"), sequenceNo);
-    q.setParam(QStringLiteral("EMAIL"), email);
-    q.exec();
-    return q.next();
+    q->setParam(QStringLiteral("RESPONSEID"), responderId);
+    q->setParam(QStringLiteral("FOLLOWUP"), sequenceNo);
+    q->setParam(QStringLiteral("EMAIL"), email);
+    q->exec();
+    return q->next();
 }
 
 QString AddBouncedEmail(const QString& email, const QString& bounceId, const QString& bounceResult)
@@ -65,17 +54,14 @@ QString AddBouncedEmail(const QString& email, const QString& bounceId, const QSt
     if (email.trimmed().isEmpty())
         return QStringLiteral("No Email address");
     try {
-        TdmFIB& dm = RequireDataModule();
-        WriteScope scope(dm.TransWrite);
-        Query q(dm.dbFBAuto, dm.TransWrite);
-        q.setSql(QStringLiteral("INSERT INTO TBLBOUNCEEMAIL( EMAIL, BOUNCEID, BOUNCEDATE , BOUNCERESULT ) "
+        SharedWriteQuery q(QStringLiteral("INSERT INTO TBLBOUNCEEMAIL( EMAIL, BOUNCEID, BOUNCEDATE , BOUNCERESULT ) "
                                 "VALUES( :EMAIL, :BOUNCEID, :BOUNCEDATE, :BOUNCERESULT )"));
-        q.setParam(QStringLiteral("EMAIL"), email);
-        q.setParam(QStringLiteral("BOUNCEID"), bounceId);
-        q.setParam(QStringLiteral("BOUNCEDATE"), QDateTime::currentDateTime());
-        q.setParam(QStringLiteral("BOUNCERESULT"), bounceResult);
-        q.exec();
-        scope.commit();
+        q->setParam(QStringLiteral("EMAIL"), email);
+        q->setParam(QStringLiteral("BOUNCEID"), bounceId);
+        q->setParam(QStringLiteral("BOUNCEDATE"), QDateTime::currentDateTime());
+        q->setParam(QStringLiteral("BOUNCERESULT"), bounceResult);
+        q->exec();
+        q.commit();
         return QStringLiteral("Email added");
     } catch (const DatabaseError& e) {
         return e.message();
@@ -85,13 +71,10 @@ QString AddBouncedEmail(const QString& email, const QString& bounceId, const QSt
 bool IsEmailBounced(const QString& email)
 {
     try {
-        TdmFIB& dm = RequireDataModule();
-        ReadScope scope(dm.TransRead);
-        Query q(dm.dbFBAuto, dm.TransRead);
-        q.setSql(QStringLiteral("SELECT BOUNCEID FROM TBLBOUNCEEMAIL WHERE EMAIL = :EMAIL"));
-        q.setParam(QStringLiteral("EMAIL"), email);
-        q.exec();
-        return q.next();
+        SharedReadQuery q(QStringLiteral("SELECT BOUNCEID FROM TBLBOUNCEEMAIL WHERE EMAIL = :EMAIL"));
+        q->setParam(QStringLiteral("EMAIL"), email);
+        q->exec();
+        return q->next();
     } catch (const DatabaseError&) {
         return false;
     }
@@ -102,18 +85,15 @@ BounceMatch FindBounceMessage(const QString& subject)
     BounceMatch match;
     if (subject.trimmed().isEmpty())
         return match;
-    TdmFIB& dm = RequireDataModule();
-    ReadScope scope(dm.TransRead);
-    Query q(dm.dbFBAuto, dm.TransRead);
     // The subject is bound, never written into the statement; CONTAINING
     // ignores letter case.
-    q.setSql(QStringLiteral("SELECT ID FROM TBLBOUNCEMSG WHERE TRIM(BOUNCEMSG) <> '' "
+    SharedReadQuery q(QStringLiteral("SELECT ID FROM TBLBOUNCEMSG WHERE TRIM(BOUNCEMSG) <> '' "
                             "AND CAST(:SUBJECT AS VARCHAR(32000)) CONTAINING TRIM(BOUNCEMSG) ORDER BY ID"));
-    q.setParam(QStringLiteral("SUBJECT"), subject);
-    q.exec();
-    if (q.next()) {
+    q->setParam(QStringLiteral("SUBJECT"), subject);
+    q->exec();
+    if (q->next()) {
         match.found = true;
-        match.id = q.field(0).asString().trimmed();
+        match.id = q->field(0).asString().trimmed();
     }
     return match;
 }
@@ -121,15 +101,12 @@ BounceMatch FindBounceMessage(const QString& subject)
 void AddRemoval(const QString& email, const QString& responderTitle)
 {
     try {
-        TdmFIB& dm = RequireDataModule();
-        WriteScope scope(dm.TransWrite);
-        Query q(dm.dbFBAuto, dm.TransWrite);
-        q.setSql(QStringLiteral("INSERT INTO TBLREMOVAL( ID, EMAIL, RESPONDER ) VALUES( :ID, :EMAIL, :RESPONDER ) "));
-        q.setParam(QStringLiteral("ID"), NewRecordId());
-        q.setParam(QStringLiteral("EMAIL"), email);
-        q.setParam(QStringLiteral("RESPONDER"), responderTitle);
-        q.exec();
-        scope.commit();
+        SharedWriteQuery q(QStringLiteral("INSERT INTO TBLREMOVAL( ID, EMAIL, RESPONDER ) VALUES( :ID, :EMAIL, :RESPONDER ) "));
+        q->setParam(QStringLiteral("ID"), NewRecordId());
+        q->setParam(QStringLiteral("EMAIL"), email);
+        q->setParam(QStringLiteral("RESPONDER"), responderTitle);
+        q->exec();
+        q.commit();
     } catch (const DatabaseError&) {
         // The register is informational; the removal itself has happened.
     }
@@ -137,71 +114,56 @@ void AddRemoval(const QString& email, const QString& responderTitle)
 
 int GetNextSpecialMailingNo(qint64 responderId)
 {
-    TdmFIB& dm = RequireDataModule();
-    ReadScope scope(dm.TransRead);
-    Query q(dm.dbFBAuto, dm.TransRead);
-    q.setSql(QStringLiteral("SELECT FOLLOWUP FROM TBLRESPONDER WHERE IDRESPONSE = :IDRESPONSE  AND FOLLOWUP < 0 "
+    SharedReadQuery q(QStringLiteral("SELECT FOLLOWUP FROM TBLRESPONDER WHERE IDRESPONSE = :IDRESPONSE  AND FOLLOWUP < 0 "
                             "ORDER BY FOLLOWUP"));
-    q.setParam(QStringLiteral("IDRESPONSE"), responderId);
-    q.exec();
-    return q.next() ? q.field(0).asInteger() - 1 : -1;
+    q->setParam(QStringLiteral("IDRESPONSE"), responderId);
+    q->exec();
+    return q->next() ? q->field(0).asInteger() - 1 : -1;
 }
 
 QString GetResponderTableName(qint64 responderId)
 {
-    TdmFIB& dm = RequireDataModule();
-    ReadScope scope(dm.TransRead);
-    Query q(dm.dbFBAuto, dm.TransRead);
-    q.setSql(QStringLiteral("SELECT TBLNAME FROM TBLAUTORESPONSE WHERE ID = :ID"));
-    q.setParam(QStringLiteral("ID"), responderId);
-    q.exec();
-    return q.next() ? q.field(0).asString().trimmed() : QString();
+    SharedReadQuery q(QStringLiteral("SELECT TBLNAME FROM TBLAUTORESPONSE WHERE ID = :ID"));
+    q->setParam(QStringLiteral("ID"), responderId);
+    q->exec();
+    return q->next() ? q->field(0).asString().trimmed() : QString();
 }
 
 QString GetTablePrimaryKey(const QString& tableName)
 {
-    TdmFIB& dm = RequireDataModule();
-    ReadScope scope(dm.TransRead);
-    Query q(dm.dbFBAuto, dm.TransRead);
-    q.setSql(QStringLiteral("SELECT B.RDB$FIELD_NAME FROM RDB$INDICES A, RDB$INDEX_SEGMENTS B "
+    SharedReadQuery q(QStringLiteral("SELECT B.RDB$FIELD_NAME FROM RDB$INDICES A, RDB$INDEX_SEGMENTS B "
                             "WHERE (B.RDB$INDEX_NAME = A.RDB$INDEX_NAME ) AND A.RDB$RELATION_NAME = :TABLENAME "
                             "AND A.RDB$INDEX_ID = 1 ORDER BY B.RDB$FIELD_POSITION"));
-    q.setParam(QStringLiteral("TABLENAME"), tableName.trimmed());
-    q.exec();
+    q->setParam(QStringLiteral("TABLENAME"), tableName.trimmed());
+    q->exec();
     QStringList keys;
-    while (q.next())
-        keys.append(q.field(0).asString().trimmed());
+    while (q->next())
+        keys.append(q->field(0).asString().trimmed());
     return keys.join(QLatin1Char(';'));
 }
 
 bool FindFieldIndex(const QString& tableName, const QString& fieldName, bool& unique)
 {
-    TdmFIB& dm = RequireDataModule();
-    ReadScope scope(dm.TransRead);
-    Query q(dm.dbFBAuto, dm.TransRead);
-    q.setSql(QStringLiteral(
+    SharedReadQuery q(QStringLiteral(
         "SELECT f.RDB$INDEX_NAME, f.RDB$RELATION_NAME, f.RDB$INDEX_ID, f.RDB$UNIQUE_FLAG, i.RDB$FIELD_NAME "
         "FROM RDB$INDICES f LEFT OUTER JOIN RDB$INDEX_SEGMENTS i on f.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
         "where f.RDB$RELATION_NAME = :tablename and i.RDB$FIELD_NAME = :fieldname "));
-    q.setParam(QStringLiteral("tablename"), tableName.trimmed());
-    q.setParam(QStringLiteral("fieldname"), fieldName.trimmed());
-    q.exec();
+    q->setParam(QStringLiteral("tablename"), tableName.trimmed());
+    q->setParam(QStringLiteral("fieldname"), fieldName.trimmed());
+    q->exec();
     unique = false;
-    if (!q.next())
+    if (!q->next())
         return false;
-    unique = q.field(3).asInteger() == 1;
+    unique = q->field(3).asInteger() == 1;
     return true;
 }
 
 int GetNextIndexId(const QString& tableName)
 {
-    TdmFIB& dm = RequireDataModule();
-    ReadScope scope(dm.TransRead);
-    Query q(dm.dbFBAuto, dm.TransRead);
-    q.setSql(QStringLiteral("SELECT * FROM RDB$INDICES WHERE RDB$RELATION_NAME=:tblname ORDER BY RDB$INDEX_ID DESC "));
-    q.setParam(QStringLiteral("tblname"), tableName.trimmed());
-    q.exec();
-    return q.next() ? q.fieldByName(QStringLiteral("RDB$INDEX_ID")).asInteger() + 1 : 1;
+    SharedReadQuery q(QStringLiteral("SELECT * FROM RDB$INDICES WHERE RDB$RELATION_NAME=:tblname ORDER BY RDB$INDEX_ID DESC "));
+    q->setParam(QStringLiteral("tblname"), tableName.trimmed());
+    q->exec();
+    return q->next() ? q->fieldByName(QStringLiteral("RDB$INDEX_ID")).asInteger() + 1 : 1;
 }
 
 } // namespace mox

@@ -2,8 +2,6 @@
 
 #include "DataModuleAccess.h"
 #include "Field.h"
-#include "Query.h"
-#include "SharedTransactions.h"
 
 namespace mox {
 
@@ -11,17 +9,14 @@ TCompanyDetails GetCompanyDetails()
 {
     TCompanyDetails d;
     try {
-        TdmFIB& dm = RequireDataModule();
-        ReadScope scope(dm.TransRead);
-        Query q(dm.dbFBAuto, dm.TransRead);
-        q.setSql(QStringLiteral("SELECT COMPANYNAME, ADDRESS1, ADDRESS2, ADDRESS3, ADDRESS4, ADDRESS5, CONTACT, "
+        SharedReadQuery q(QStringLiteral("SELECT COMPANYNAME, ADDRESS1, ADDRESS2, ADDRESS3, ADDRESS4, ADDRESS5, CONTACT, "
                                 "TELEPHONE, FAX, EMAIL FROM TBLSETUP"));
-        q.exec();
-        if (q.next()) {
+        q->exec();
+        if (q->next()) {
             QString* fields[] = {&d.CompanyName, &d.Address1, &d.Address2, &d.Address3, &d.Address4,
                                  &d.Address5,    &d.Contact,  &d.Telephone, &d.Fax,     &d.Email};
             for (int i = 0; i < 10; ++i)
-                *fields[i] = q.field(i).asString();
+                *fields[i] = q->field(i).asString();
         }
     } catch (const DatabaseError&) {
         return TCompanyDetails();
