@@ -58,10 +58,23 @@ void ProcessingPass::ProcessAutoResponders()
     pass_.AddStatus(QStringLiteral("FINISH"), "Operation Completed");
 }
 
-std::optional<RowView> ProcessingPass::startItem(int item)
+std::optional<RowView> ProcessingPass::startItem(int item, const char* heading)
 {
-    observer_.titleChanged(items_.at(item).title);
-    return ReadAutoResponderRow(pass_.database(), pass_.fibTransAR, items_.at(item).id);
+    const AutoResponderItem& current = items_.at(item);
+    observer_.titleChanged(current.title);
+    std::optional<RowView> row;
+    try {
+        row = ReadAutoResponderRow(pass_.database(), pass_.fibTransAR, current.id);
+    } catch (const std::exception& e) {
+        pass_.AddStatus(QStringLiteral("ERR"), ErrorText(e));
+        return std::nullopt;
+    }
+    if (!row)
+        return std::nullopt;
+    pass_.AddStatus(QString(), LogText());
+    pass_.AddStatus(QStringLiteral("AR"), Bold(heading, current.title));
+    setState(item, AutoResponderState::InProgress);
+    return row;
 }
 
 void ProcessingPass::setState(int item, AutoResponderState state)
@@ -72,19 +85,9 @@ void ProcessingPass::setState(int item, AutoResponderState state)
 
 void ProcessingPass::pop3Phase(int item)
 {
-    const QString title = items_.at(item).title;
-    std::optional<RowView> row;
-    try {
-        row = startItem(item);
-    } catch (const std::exception& e) {
-        pass_.AddStatus(QStringLiteral("ERR"), ErrorText(e));
-        return;
-    }
+    const std::optional<RowView> row = startItem(item, "Auto responder ");
     if (!row)
         return;
-    pass_.AddStatus(QString(), LogText());
-    pass_.AddStatus(QStringLiteral("AR"), Bold("Auto responder ", title));
-    setState(item, AutoResponderState::InProgress);
 
     pass_.AddStatus(QStringLiteral("POP3"), "Setting POP3 connection details");
     Pop3Client pop3;
@@ -115,19 +118,9 @@ void ProcessingPass::pop3Phase(int item)
 
 void ProcessingPass::followUpPhase(int item)
 {
-    const AutoResponderItem& current = items_.at(item);
-    std::optional<RowView> row;
-    try {
-        row = startItem(item);
-    } catch (const std::exception& e) {
-        pass_.AddStatus(QStringLiteral("ERR"), ErrorText(e));
-        return;
-    }
+    const std::optional<RowView> row = startItem(item, "Processing Follow-ups ");
     if (!row)
         return;
-    pass_.AddStatus(QString(), LogText());
-    pass_.AddStatus(QStringLiteral("AR"), Bold("Processing Follow-ups ", current.title));
-    setState(item, AutoResponderState::InProgress);
 
     pass_.AddStatus(QStringLiteral("SMTP"), "Setting SMTP connection details");
     SmtpClient smtp;
@@ -140,7 +133,7 @@ void ProcessingPass::followUpPhase(int item)
         usable = !settings.host.trimmed().isEmpty();
         if (usable) {
             smtp.configure(settings, tls);
-            FollowUpSender(pass_, *row, smtp).ProcessFollowUps(current.id);
+            FollowUpSender(pass_, *row, smtp).ProcessFollowUps(items_.at(item).id);
         } else {
             pass_.AddStatus(QStringLiteral("SMTP"), "No SMTP settings for Auto-Responder - skiping");
         }

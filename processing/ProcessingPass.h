@@ -36,7 +36,9 @@ private:
     void pop3Phase(int item);
     void followUpPhase(int item);
     // The item's current row; nothing when it has gone.
-    std::optional<RowView> startItem(int item);
+    // Reads the item's row and writes its opening lines; nothing (after an
+    // ERR line for a database error) when the row cannot be had.
+    std::optional<RowView> startItem(int item, const char* heading);
     void setState(int item, AutoResponderState state);
 
     PassObserver& observer_;
