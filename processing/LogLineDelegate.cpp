@@ -3,31 +3,25 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QPainter>
-#include <QTextDocument>
 
 namespace mox {
 
-namespace {
-
 // The markup of a line as a one-line document in the view's font; line
 // breaks inside an entry (multi-line error texts) stay breaks.
-void load(QTextDocument& document, const QStyleOptionViewItem& option, const QModelIndex& index)
+void LogLineDelegate::load(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    document.setDefaultFont(option.font);
-    document.setDocumentMargin(1);
-    QString html = index.data(LogLineDelegate::HtmlRole).toString();
+    document_.setDefaultFont(option.font);
+    document_.setDocumentMargin(1);
+    QString html = index.data(HtmlRole).toString();
     html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    document.setHtml(html);
+    document_.setHtml(html);
 }
-
-} // namespace
 
 void LogLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
-    QTextDocument document;
-    load(document, item, index);
+    load(item, index);
 
     // The item's background and selection, without its text.
     item.text.clear();
@@ -41,17 +35,22 @@ void LogLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->save();
     painter->translate(textRect.topLeft());
     painter->setClipRect(textRect.translated(-textRect.topLeft()));
-    document.documentLayout()->draw(painter, context);
+    document_.documentLayout()->draw(painter, context);
     painter->restore();
 }
 
 QSize LogLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    const QVariant known = index.data(Qt::SizeHintRole);
+    if (known.isValid())
+        return known.toSize();
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
-    QTextDocument document;
-    load(document, item, index);
-    return QSize(static_cast<int>(document.idealWidth()), static_cast<int>(document.size().height()));
+    load(item, index);
+    const QSize size(static_cast<int>(document_.idealWidth()), static_cast<int>(document_.size().height()));
+    if (const auto* log = qobject_cast<const PassLogModel*>(index.model()))
+        log->rememberSize(index.row(), size);
+    return size;
 }
 
 } // namespace mox
