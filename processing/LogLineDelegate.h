@@ -5,6 +5,7 @@
 // model, so laying out a long log costs no re-measuring.
 #include "PassLogModel.h"
 
+#include <QFont>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 
@@ -20,10 +21,17 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    // One document reused for every line: building one per line is most of
-    // the cost of measuring it.
-    void load(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void load(const QStyleOptionViewItem& option, const QString& html) const;
+    QSize measure(const QStyleOptionViewItem& option, const QString& html) const;
+    // Most lines hold no markup and no line break: they are measured with
+    // the font's metrics, several times faster than through a document.
+    int oneLineHeight(const QStyleOptionViewItem& option) const;
+
+    // One document reused for every line: building one per line is a good
+    // part of the cost of measuring it.
     mutable QTextDocument document_;
+    mutable QFont heightFont_;
+    mutable int height_ = -1;
 };
 
 } // namespace mox

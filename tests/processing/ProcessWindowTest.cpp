@@ -255,6 +255,11 @@ TEST_F(ProcessWindow, LinesKeepTheirMarkupEscapingAndHeight)
         {"POP3", LogText("<b>Subject: ") + LogText::Text("<b>Shop</b> & more") + LogText("</b>"),
          "POP3: <b>Subject: <b>Shop</b> & more</b>", "POP3: <b>Subject: &lt;b&gt;Shop&lt;/b&gt; &amp; more</b>"},
         {"ERR", LogText::Text("550 refused\nby policy"), "ERR: 550 refused\nby policy", "ERR: 550 refused\nby policy"},
+        // The same visible text, without markup and with markup that adds nothing.
+        {"SMTP", LogText::Text("Email sent to tom@rig.test"), "SMTP: Email sent to tom@rig.test",
+         "SMTP: Email sent to tom@rig.test"},
+        {"SMTP", LogText("<b></b>") + LogText::Text("Email sent to tom@rig.test"), "SMTP: <b></b>Email sent to tom@rig.test",
+         "SMTP: <b></b>Email sent to tom@rig.test"},
     };
     for (const Case& c : cases)
         window.AddStatus(c.label, c.text);
@@ -272,6 +277,10 @@ TEST_F(ProcessWindow, LinesKeepTheirMarkupEscapingAndHeight)
     // A multi-line error text gets the room of its lines.
     EXPECT_GE(size(2).height(), 2 * size(0).height() - 4);
     EXPECT_GE(window.ProgStatus->visualRect(log->index(before + 2, 0)).height(), size(2).height());
+    // A line without markup measures as it is drawn.
+    EXPECT_NEAR(size(3).width(), size(4).width(), 2);
+    EXPECT_EQ(size(3).height(), size(4).height());
+    EXPECT_EQ(size(3).height(), size(0).height());
 }
 
 TEST_F(ProcessWindow, ListFollowsTheLastLineOfABurstOnceLinesAreShown)
