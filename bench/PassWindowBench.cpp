@@ -4,7 +4,7 @@
 //
 // Both parts stop at a time budget (seconds, the first two arguments) and
 // then say how far they got, so that a slow window cannot hold the shared
-// rig for ever. The follow-ups are spread over several auto-responders
+// rig for ever; a budget of 0 for the whole pass leaves the rig alone. The follow-ups are spread over several auto-responders
 // because an abort request is looked at between auto-responders.
 #include "BenchSupport.h"
 #include "MailRig.h"
@@ -15,7 +15,9 @@
 #include "TdmFIB.h"
 #include "ufrmProcessAR.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -72,6 +74,7 @@ void appendLines(double budgetMs)
     while (!passOver(window))
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 
+    const int startRows = window.ProgStatus->model()->rowCount();
     Stopwatch total;
     Stopwatch block;
     double firstBlockMs = -1;
@@ -93,11 +96,18 @@ void appendLines(double budgetMs)
         }
     }
     const double ms = total.ms();
+    // A window may put off showing what it was given; the lines count as
+    // appended once the list shows the last one.
+    const QAbstractItemModel* log = window.ProgStatus->model();
+    while (log->rowCount() < startRows + added || window.ProgStatus->currentIndex().row() != log->rowCount() - 1)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double shownMs = total.ms();
     figure("log lines appended (of 20,000; stops at the budget)", added, "lines");
     figure("appending them: total", ms, "ms");
     figure("appending them: lines per second", added * 1000.0 / ms, "lines/s");
     figure("time of the first 1,000 lines", firstBlockMs, "ms");
     figure("time of the last 1,000 lines", lastBlockMs, "ms");
+    figure("appending them until the list shows the last one", shownMs, "ms");
     window.hide();
 }
 
@@ -245,6 +255,8 @@ int main(int argc, char** argv)
         return 1;
 
     appendLines(lineBudgetMs);
+    if (passBudgetMs <= 0)
+        return 0;
     if (test::MailRig::available())
         wholePass(dm, folder, test::MailRig::instance(), passBudgetMs);
     else
