@@ -10,10 +10,10 @@
 // connected database the run only logs why.
 //
 // The window never sets the pace of the pass: log lines are collected and
-// shown a few times a second (appending costs the same for the 10th line as
-// for the 10,000th), and window events are handled every few dozen
-// milliseconds, not after every line, which is still soon enough for a
-// click on Abort.
+// shown a few times a second, each measured once (a new line never makes
+// the earlier ones be measured again), and window events are handled every
+// few dozen milliseconds, not after every line, which is still soon enough
+// for a click on Abort.
 #include "DefaultModal.h"
 #include "PassObserver.h"
 #include "ProcessingOptions.h"
