@@ -3,31 +3,57 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QPainter>
-#include <QTextDocument>
 
 namespace mox {
 
 namespace {
 
-// The markup of a line as a one-line document in the view's font; line
-// breaks inside an entry (multi-line error texts) stay breaks.
-void load(QTextDocument& document, const QStyleOptionViewItem& option, const QModelIndex& index)
+constexpr int DocumentMargin = 1;
+
+bool plainOneLine(const QString& html)
 {
-    document.setDefaultFont(option.font);
-    document.setDocumentMargin(1);
-    QString html = index.data(LogLineDelegate::HtmlRole).toString();
-    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    document.setHtml(html);
+    for (const QChar c : html)
+        if (c == QLatin1Char('<') || c == QLatin1Char('&') || c == QLatin1Char('\n'))
+            return false;
+    return true;
 }
 
 } // namespace
+
+// The markup of a line as a one-line document in the view's font; line
+// breaks inside an entry (multi-line error texts) stay breaks.
+void LogLineDelegate::load(const QStyleOptionViewItem& option, const QString& markup) const
+{
+    document_.setDefaultFont(option.font);
+    document_.setDocumentMargin(DocumentMargin);
+    QString html = markup;
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    document_.setHtml(html);
+}
+
+QSize LogLineDelegate::measure(const QStyleOptionViewItem& option, const QString& html) const
+{
+    if (plainOneLine(html))
+        return QSize(option.fontMetrics.horizontalAdvance(html) + 2 * DocumentMargin, oneLineHeight(option));
+    load(option, html);
+    return QSize(static_cast<int>(document_.idealWidth()), static_cast<int>(document_.size().height()));
+}
+
+int LogLineDelegate::oneLineHeight(const QStyleOptionViewItem& option) const
+{
+    if (height_ < 0 || heightFont_ != option.font) {
+        load(option, QStringLiteral("Xg"));
+        height_ = static_cast<int>(document_.size().height());
+        heightFont_ = option.font;
+    }
+    return height_;
+}
 
 void LogLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
-    QTextDocument document;
-    load(document, item, index);
+    load(item, index.data(HtmlRole).toString());
 
     // The item's background and selection, without its text.
     item.text.clear();
@@ -41,17 +67,21 @@ void LogLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->save();
     painter->translate(textRect.topLeft());
     painter->setClipRect(textRect.translated(-textRect.topLeft()));
-    document.documentLayout()->draw(painter, context);
+    document_.documentLayout()->draw(painter, context);
     painter->restore();
 }
 
 QSize LogLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    const QVariant known = index.data(Qt::SizeHintRole);
+    if (known.isValid())
+        return known.toSize();
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
-    QTextDocument document;
-    load(document, item, index);
-    return QSize(static_cast<int>(document.idealWidth()), static_cast<int>(document.size().height()));
+    const QSize size = measure(item, index.data(HtmlRole).toString());
+    if (const auto* log = qobject_cast<const PassLogModel*>(index.model()))
+        log->rememberSize(index.row(), size);
+    return size;
 }
 
 } // namespace mox

@@ -1,6 +1,7 @@
 #include "ufrmProcessAR.h"
 
 #include "LogLineDelegate.h"
+#include "PassLogModel.h"
 #include "ProcessingPass.h"
 #include "ProgramFolder.h"
 
@@ -9,17 +10,21 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace mox {
 
 namespace {
+
+// Lines are shown, and the list follows the last one, this often at most.
+constexpr int ShowLinesMs = 200;
+// Window events are handled this often at most while the pass runs.
+constexpr qint64 EventsMs = 50;
 
 QIcon StateIcon(const QWidget* widget, AutoResponderState state)
 {
@@ -39,8 +44,9 @@ TfrmProcessAR::TfrmProcessAR(QWidget* parent, const ProcessingOptions& options)
     : TfrmDefaultModal(parent),
       cxResponder(new QTreeWidget(pnlForm)),
       lblTitle(new QLabel(pnlForm)),
-      ProgStatus(new QListWidget(pnlForm)),
-      btnClose(new QPushButton(QStringLiteral("&Abort"), pnlForm))
+      ProgStatus(new QListView(pnlForm)),
+      btnClose(new QPushButton(QStringLiteral("&Abort"), pnlForm)),
+      log_(new PassLogModel(this))
 {
     setWindowTitle(QStringLiteral("Check emails and process auto-responders"));
     resize(900, 560);
@@ -63,9 +69,16 @@ TfrmProcessAR::TfrmProcessAR(QWidget* parent, const ProcessingOptions& options)
     lblTitle->setFont(bold);
     lblTitle->setTextFormat(Qt::PlainText);
 
+    ProgStatus->setModel(log_);
     ProgStatus->setItemDelegate(new LogLineDelegate(ProgStatus));
+    // Lines differ in width and multi-line error texts in height; each is
+    // measured once and its size kept in the model.
     ProgStatus->setUniformItemSizes(false);
+    ProgStatus->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ProgStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    showTimer_.setSingleShot(true);
+    showTimer_.setInterval(ShowLinesMs);
+    connect(&showTimer_, &QTimer::timeout, this, &TfrmProcessAR::showArrivedLines);
 
     auto* heading = new QHBoxLayout;
     heading->addWidget(lblTitle, 1);
@@ -109,7 +122,7 @@ void TfrmProcessAR::paintEvent(QPaintEvent* event)
 
 void TfrmProcessAR::FormFirstPaint()
 {
-    keepResponsive();
+    handleEvents();
     if (pass_) {
         running_ = true;
         pass_->ProcessAutoResponders();
@@ -123,16 +136,17 @@ void TfrmProcessAR::FormFirstPaint()
             lineAdded(line);
         }
     }
+    showArrivedLines();
     btnClose->setText(QStringLiteral("&Close"));
-    keepResponsive();
+    handleEvents();
 
     SavePassLog(ProgramFolder(), result_);
     if (!result_.logFileError.isEmpty()) {
         // Shown, not saved: the file is what could not be written.
         const LogLine line = StatusLine(QStringLiteral("ERR"), LogText::Text(result_.logFileError));
         lineAdded(line);
+        showArrivedLines();
     }
-    ProgStatus->setCurrentRow(ProgStatus->count() - 1);
     btnClose->setFocus();
     if (AutoClose)
         btnCloseClick();
@@ -183,10 +197,21 @@ void TfrmProcessAR::AddStatus(const QString& label, const LogText& text)
 
 void TfrmProcessAR::lineAdded(const LogLine& line)
 {
-    auto* item = new QListWidgetItem(line.text, ProgStatus);
-    item->setData(LogLineDelegate::HtmlRole, line.html);
-    ProgStatus->setCurrentItem(item);
-    ProgStatus->scrollToItem(item);
+    arrived_.append(line);
+    if (!showTimer_.isActive())
+        showTimer_.start();
+}
+
+void TfrmProcessAR::showArrivedLines()
+{
+    showTimer_.stop();
+    if (arrived_.isEmpty())
+        return;
+    log_->append(arrived_);
+    arrived_.clear();
+    const QModelIndex last = log_->index(log_->rowCount() - 1);
+    ProgStatus->setCurrentIndex(last);
+    ProgStatus->scrollTo(last);
 }
 
 void TfrmProcessAR::titleChanged(const QString& title)
@@ -212,7 +237,16 @@ void TfrmProcessAR::busyChanged(bool busy)
 
 void TfrmProcessAR::keepResponsive()
 {
+    // Handling events (and painting) costs far more than a log line.
+    if (sinceEvents_.isValid() && sinceEvents_.elapsed() < EventsMs)
+        return;
+    handleEvents();
+}
+
+void TfrmProcessAR::handleEvents()
+{
     QCoreApplication::processEvents();
+    sinceEvents_.start();
 }
 
 } // namespace mox

@@ -8,20 +8,31 @@
 // the list of auto-responders with their state, the title being processed,
 // the log, and the button that asks for an abort and then closes. Without a
 // connected database the run only logs why.
+//
+// The window never sets the pace of the pass: log lines are collected and
+// shown a few times a second, each measured once (a new line never makes
+// the earlier ones be measured again), and window events are handled every
+// few dozen milliseconds, not after every line, which is still soon enough
+// for a click on Abort.
 #include "DefaultModal.h"
 #include "PassObserver.h"
 #include "ProcessingOptions.h"
 #include "RunProcessingPass.h"
 
+#include <QElapsedTimer>
+#include <QList>
+#include <QTimer>
+
 #include <memory>
 
 class QLabel;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QTreeWidget;
 
 namespace mox {
 
+class PassLogModel;
 class ProcessingPass;
 
 class TfrmProcessAR : public TfrmDefaultModal, private PassObserver {
@@ -46,7 +57,9 @@ public:
     static constexpr int StateRole = Qt::UserRole + 1;
     QTreeWidget* cxResponder;
     QLabel* lblTitle;
-    QListWidget* ProgStatus;
+    // The log: a PassLogModel (plain text, HtmlRole markup), the last line
+    // current once the lines that arrived are shown.
+    QListView* ProgStatus;
     QPushButton* btnClose;
 
 public slots:
@@ -60,6 +73,9 @@ private:
     void FormFirstPaint();
     void btnCloseClick();
     void requestAbort();
+    // Moves the lines that arrived into the list and follows the last one.
+    void showArrivedLines();
+    void handleEvents();
 
     // PassObserver
     void lineAdded(const LogLine& line) override;
@@ -68,6 +84,10 @@ private:
     void busyChanged(bool busy) override;
     void keepResponsive() override;
 
+    PassLogModel* log_;
+    QList<LogLine> arrived_;
+    QTimer showTimer_;
+    QElapsedTimer sinceEvents_;
     std::unique_ptr<ProcessingPass> pass_;
     PassResult result_;
     QString startError_;

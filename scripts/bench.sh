@@ -23,5 +23,8 @@ echo "== mail routines"
 echo "== processing pass"
 "$build/bench/processing_bench"
 
+echo "== pass window"
+"$build/bench/pass_window_bench"
+
 echo "== main window"
 "$build/bench/menu_bench"

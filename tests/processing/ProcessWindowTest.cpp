@@ -1,6 +1,8 @@
 // The pass window over the engine: the run on first paint, AutoClose, the
-// button, the auto-responder states, the log view's markup, and a click
-// handled while a mail server keeps the pass waiting.
+// button, the auto-responder states, the log view's markup and line sizes,
+// the list following a burst of lines without laying the log out again for
+// each, and a click handled while a mail server keeps the pass waiting or
+// while lines pour in.
 #include "FakeMailServer.h"
 #include "PassTestSupport.h"
 #include "ProgramFolder.h"
@@ -9,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -32,6 +38,53 @@ QList<FakeStep> Mailbox(const QList<FakeStep>& afterLogin)
                            On("PASS", "+OK\r\n")};
     return script + afterLogin;
 }
+
+QStringList logTexts(const TfrmProcessAR& window)
+{
+    const QAbstractItemModel* log = window.ProgStatus->model();
+    QStringList texts;
+    for (int i = 0; i < log->rowCount(); ++i)
+        texts << log->index(i, 0).data().toString();
+    return texts;
+}
+
+// Handles events until the condition holds; false after timeoutMs.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+bool passOver(const TfrmProcessAR& window)
+{
+    return !window.running() && window.btnClose->text() == QLatin1String("&Close");
+}
+
+LogText SentTo(int n)
+{
+    return LogText("Email sent to ") + LogText::Text(QStringLiteral("person%1@rig.test").arg(n));
+}
+
+// Counts how often the first line's size is asked for: once per layout of
+// the whole log.
+class LayoutCountingDelegate : public LogLineDelegate {
+public:
+    using LogLineDelegate::LogLineDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.row() == 0)
+            ++layouts;
+        return LogLineDelegate::sizeHint(option, index);
+    }
+    mutable int layouts = 0;
+};
 
 class ProcessWindow : public PassFixture {
 protected:
@@ -69,13 +122,14 @@ protected:
         return window.exec();
     }
 
-    static QStringList logTexts(const TfrmProcessAR& window)
+    // Shown, with its start-up pass (over no auto-responders) finished;
+    // lines added now go through the pass as a pass writes them.
+    static void showAfterStartUpPass(TfrmProcessAR& window)
     {
-        QStringList texts;
-        for (int i = 0; i < window.ProgStatus->count(); ++i)
-            texts << window.ProgStatus->item(i)->text();
-        return texts;
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return passOver(window); }));
     }
+
 };
 
 } // namespace
@@ -135,9 +189,9 @@ TEST_F(ProcessWindow, ManualPassShowsStatesAndMailTextEscapedThenWaitsForClose)
     const QStringList texts = logTexts(window);
     const int subject = texts.indexOf(QStringLiteral("POP3: <b>Subject: <i>Sale</i> & more</b>"));
     ASSERT_GE(subject, 0) << texts.join('\n').toStdString();
-    EXPECT_EQ(window.ProgStatus->item(subject)->data(LogLineDelegate::HtmlRole).toString(),
+    EXPECT_EQ(window.ProgStatus->model()->index(subject, 0).data(LogLineDelegate::HtmlRole).toString(),
               QStringLiteral("POP3: <b>Subject: &lt;i&gt;Sale&lt;/i&gt; &amp; more</b>"));
-    EXPECT_EQ(window.ProgStatus->currentRow(), window.ProgStatus->count() - 1);
+    EXPECT_EQ(window.ProgStatus->currentIndex().row(), texts.size() - 1);
     QFile file(window.logFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("POP3: <b>Subject: <i>Sale</i> & more</b>\r\n"));
@@ -184,6 +238,136 @@ TEST_F(ProcessWindow, AbortClickIsHandledWhileAServerKeepsThePassWaiting)
     EXPECT_EQ(second.connections(), 0);
 }
 
+TEST_F(ProcessWindow, LinesKeepTheirMarkupEscapingAndHeight)
+{
+    TfrmProcessAR window(nullptr, quick());
+    showAfterStartUpPass(window);
+    const int before = window.ProgStatus->model()->rowCount();
+    struct Case {
+        QString label;
+        LogText text;
+        QString shown;
+        QString html;
+    };
+    const QList<Case> cases{
+        {"AR", LogText("Auto responder <b>") + LogText::Text("Shop") + LogText("</b>"), "AR: Auto responder <b>Shop</b>",
+         "AR: Auto responder <b>Shop</b>"},
+        {"POP3", LogText("<b>Subject: ") + LogText::Text("<b>Shop</b> & more") + LogText("</b>"),
+         "POP3: <b>Subject: <b>Shop</b> & more</b>", "POP3: <b>Subject: &lt;b&gt;Shop&lt;/b&gt; &amp; more</b>"},
+        {"ERR", LogText::Text("550 refused\nby policy"), "ERR: 550 refused\nby policy", "ERR: 550 refused\nby policy"},
+        // The same visible text, without markup and with markup that adds nothing.
+        {"SMTP", LogText::Text("Email sent to tom@rig.test"), "SMTP: Email sent to tom@rig.test",
+         "SMTP: Email sent to tom@rig.test"},
+        {"SMTP", LogText("<b></b>") + LogText::Text("Email sent to tom@rig.test"), "SMTP: <b></b>Email sent to tom@rig.test",
+         "SMTP: <b></b>Email sent to tom@rig.test"},
+    };
+    for (const Case& c : cases)
+        window.AddStatus(c.label, c.text);
+    ASSERT_TRUE(waitUntil([&] { return window.ProgStatus->model()->rowCount() == before + cases.size(); }));
+
+    const QAbstractItemModel* log = window.ProgStatus->model();
+    for (int i = 0; i < cases.size(); ++i) {
+        const QModelIndex index = log->index(before + i, 0);
+        EXPECT_EQ(index.data().toString(), cases[i].shown);
+        EXPECT_EQ(index.data(LogLineDelegate::HtmlRole).toString(), cases[i].html);
+    }
+    const auto size = [&](int i) { return window.ProgStatus->sizeHintForIndex(log->index(before + i, 0)); };
+    // Own bold tags are drawn as bold, the mail's are shown as text.
+    EXPECT_GT(size(1).width(), size(0).width() + 50);
+    // A multi-line error text gets the room of its lines.
+    EXPECT_GE(size(2).height(), 2 * size(0).height() - 4);
+    EXPECT_GE(window.ProgStatus->visualRect(log->index(before + 2, 0)).height(), size(2).height());
+    // A line without markup measures as it is drawn.
+    EXPECT_NEAR(size(3).width(), size(4).width(), 2);
+    EXPECT_EQ(size(3).height(), size(4).height());
+    EXPECT_EQ(size(3).height(), size(0).height());
+}
+
+TEST_F(ProcessWindow, ListFollowsTheLastLineOfABurstOnceLinesAreShown)
+{
+    TfrmProcessAR window(nullptr, quick());
+    showAfterStartUpPass(window);
+    const int before = window.ProgStatus->model()->rowCount();
+    constexpr int Burst = 3000;
+    for (int n = 0; n < Burst; ++n)
+        window.AddStatus(QStringLiteral("SMTP"), SentTo(n));
+
+    const QAbstractItemModel* log = window.ProgStatus->model();
+    ASSERT_TRUE(waitUntil([&] { return window.ProgStatus->currentIndex().row() == before + Burst - 1; }))
+        << "current row " << window.ProgStatus->currentIndex().row() << " of " << log->rowCount();
+    EXPECT_EQ(log->rowCount(), before + Burst);
+    EXPECT_EQ(window.ProgStatus->currentIndex().data().toString(), QStringLiteral("SMTP: Email sent to person2999@rig.test"));
+    const QRect last = window.ProgStatus->visualRect(window.ProgStatus->currentIndex());
+    EXPECT_TRUE(window.ProgStatus->viewport()->rect().contains(last)) << "last line at y " << last.y();
+    EXPECT_EQ(window.ProgStatus->verticalScrollBar()->value(), window.ProgStatus->verticalScrollBar()->maximum());
+}
+
+TEST_F(ProcessWindow, AddingLinesDoesNotLayOutTheLogAgainForEachLine)
+{
+    LayoutCountingDelegate counting;
+    TfrmProcessAR window(nullptr, quick());
+    window.ProgStatus->setItemDelegate(&counting);
+    showAfterStartUpPass(window);
+    counting.layouts = 0;
+    constexpr int Lines = 500;
+    for (int n = 0; n < Lines; ++n)
+        window.AddStatus(QStringLiteral("SMTP"), SentTo(n));
+    ASSERT_TRUE(waitUntil([&] { return window.ProgStatus->currentIndex().row() == window.ProgStatus->model()->rowCount() - 1; }));
+    // Shown a few times a second, not after every line.
+    EXPECT_LT(counting.layouts, Lines / 10);
+}
+
+TEST_F(ProcessWindow, AbortClickDuringALongRunOfLinesIsSeen)
+{
+    FakeMailServer slow(Mailbox({On("STAT", "", Then::Stall)}));
+    FakeMailServer second(Mailbox({On("STAT", "+OK 0 0\r\n"), On("QUIT", "+OK\r\n", Then::Close)}));
+    ResponderSetup first;
+    first.id = 2;
+    first.title = QStringLiteral("First");
+    first.useFakePop3(slow.port());
+    addResponder(first);
+    ResponderSetup next = first;
+    next.id = 3;
+    next.title = QStringLiteral("Second");
+    next.useFakePop3(second.port());
+    addResponder(next);
+
+    TfrmProcessAR window(nullptr, quick());
+    // While the pass waits for the first server, lines pour in; the click
+    // comes in the middle of them.
+    bool burstStarted = false;
+    bool inBurst = false;
+    bool clicked = false;
+    bool clickedInBurst = false;
+    int linesAfterClick = 0;
+    QTimer burst;
+    QObject::connect(&burst, &QTimer::timeout, [&] {
+        if (burstStarted || !window.running())
+            return;
+        burstStarted = true;
+        inBurst = true;
+        QTimer::singleShot(100, [&] {
+            clicked = true;
+            clickedInBurst = inBurst;
+            window.btnClose->click();
+        });
+        for (int n = 0; n < 200000 && linesAfterClick < 10; ++n) {
+            window.AddStatus(QStringLiteral("SMTP"), SentTo(n));
+            if (clicked)
+                ++linesAfterClick;
+        }
+        inBurst = false;
+    });
+    burst.start(20);
+    const int result = execWindow(window, [&] { window.btnClose->click(); });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(clickedInBurst);
+    const QStringList texts = logTexts(window);
+    EXPECT_FALSE(texts.contains(QStringLiteral("AR: Auto responder <b>Second</b>")));
+    EXPECT_EQ(texts.last(), QStringLiteral("FINISH: Operation Completed"));
+    EXPECT_EQ(second.connections(), 0);
+}
+
 TEST(ProcessWindowWithoutDatabase, RunReportsWhyAndStillWritesTheLog)
 {
     QTemporaryDir folder;
@@ -197,8 +381,9 @@ TEST(ProcessWindowWithoutDatabase, RunReportsWhyAndStillWritesTheLog)
     QObject::connect(&watchdog, &QTimer::timeout, [&] { window.done(-1); });
     watchdog.start(20000);
     EXPECT_EQ(window.exec(), QDialog::Accepted);
-    ASSERT_EQ(window.ProgStatus->count(), 3);
-    EXPECT_EQ(window.ProgStatus->item(0)->text(), QStringLiteral("ERR: Database is not connected"));
-    EXPECT_EQ(window.ProgStatus->item(2)->text(), QStringLiteral("FINISH: Operation Completed"));
+    const QStringList texts = logTexts(window);
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts.at(0), QStringLiteral("ERR: Database is not connected"));
+    EXPECT_EQ(texts.at(2), QStringLiteral("FINISH: Operation Completed"));
     EXPECT_TRUE(QFile::exists(window.logFile()));
 }
