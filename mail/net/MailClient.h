@@ -17,11 +17,14 @@ public:
     void setAbortCallback(AbortCallback callback) { transport_.setAbortCallback(std::move(callback)); }
     // The protocol dialogue, line by line, passwords blanked out.
     void setTraceCallback(TraceCallback callback) { transport_.setTraceCallback(std::move(callback)); }
-    // Connect: 30 s; idle (nothing received): 60 s. Applies from the next connect.
+    // Connect: 30 s; idle (nothing received): 60 s. Applies from the next
+    // connect; the command deadline is kept.
     void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds idle)
     {
-        transport_.setTimeouts({connect, idle});
+        transport_.setTimeouts({connect, idle, transport_.timeouts().command});
     }
+    // All three, the overall deadline of one command (10 min) included.
+    void setTimeouts(const MailTimeouts& timeouts) { transport_.setTimeouts(timeouts); }
 
     bool connected() const { return transport_.connected(); }
     // Ends the session (QUIT, then close). Always safe, also when not connected.

@@ -96,6 +96,13 @@ void MailTransport::setFault(MailError::Kind kind, const QString& text)
         fault_.emplace(kind, text);
 }
 
+void MailTransport::breakOff(MailError::Kind kind, const QString& text)
+{
+    setFault(kind, text);
+    for (curl_socket_t socket : sockets_)
+        ShutDown(socket);
+}
+
 void MailTransport::open(const MailEndpoint& endpoint)
 {
     close();
@@ -199,6 +206,7 @@ void MailTransport::configureCommand(const MailCommand& command)
                      static_cast<curl_off_t>(command.upload ? command.upload->size() : -1));
 
     body_ = command.body;
+    bodyLimit_ = command.bodyLimit;
     upload_ = command.upload;
     uploaded_ = 0;
 }
@@ -260,6 +268,9 @@ CURLcode MailTransport::transfer(bool abortable, milliseconds idleLimit)
     const milliseconds waitLimit = established_ ? idleLimit : std::max(idleLimit, timeouts_.connect);
     noteActivity();
     Clock::time_point lastAbortPoll = Clock::now();
+    // QUIT, which no abort cuts short, is bounded by its own short wait.
+    const milliseconds commandLimit = abortable ? timeouts_.command : std::min(timeouts_.command, idleLimit);
+    const Clock::time_point deadline = lastAbortPoll + commandLimit;
 
     CURLcode result = CURLE_OK;
     bool finished = false;
@@ -296,6 +307,13 @@ CURLcode MailTransport::transfer(bool abortable, milliseconds idleLimit)
                          .arg(QString::number(waitLimit.count() / 1000.0)));
             break;
         }
+        if (Clock::now() > deadline) {
+            setFault(MailError::Kind::Timeout,
+                     QStringLiteral("Timed out: the %1 server %2 took more than %3 seconds for one command.")
+                         .arg(label_, destination())
+                         .arg(QString::number(commandLimit.count() / 1000.0)));
+            break;
+        }
         curl_multi_poll(multi, nullptr, 0, static_cast<int>(AbortPollInterval.count()), nullptr);
     }
     // A command cut short leaves the protocol in an unknown state: the
@@ -320,6 +338,10 @@ MailError MailTransport::errorFor(CURLcode result) const
     if (detail.isEmpty())
         detail = QString::fromUtf8(curl_easy_strerror(result));
     const QString where = destination();
+    // libcurl's own bound on the reply lines of one command, which may come
+    // before ours: the server's fault, not a lost connection.
+    if (detail.startsWith(QLatin1String("Too large response headers")))
+        return MailError(Kind::Protocol, QStringLiteral("The server %1 sent an over-long reply (%2).").arg(where, detail));
     switch (result) {
     case CURLE_PEER_FAILED_VERIFICATION:
         if (detail.contains(QLatin1String("subject name"), Qt::CaseInsensitive)
@@ -439,9 +461,7 @@ size_t MailTransport::onHeader(char* data, size_t size, size_t count, void* self
         transport->trace_(QStringLiteral("S: ") + QString::fromUtf8(line).trimmed());
     const QString fault = transport->replies_.lineReceived(line);
     if (!fault.isEmpty()) {
-        transport->setFault(MailError::Kind::Protocol, fault);
-        for (curl_socket_t socket : transport->sockets_)
-            ShutDown(socket);
+        transport->breakOff(MailError::Kind::Protocol, fault);
         return 0; // stops the transfer
     }
     return bytes;
@@ -452,8 +472,17 @@ size_t MailTransport::onBody(char* data, size_t size, size_t count, void* self)
     auto* transport = static_cast<MailTransport*>(self);
     const size_t bytes = size * count;
     transport->noteActivity();
-    if (transport->body_)
-        transport->body_->append(data, static_cast<qsizetype>(bytes));
+    if (!transport->body_)
+        return bytes;
+    const qsizetype limit = transport->bodyLimit_;
+    if (limit >= 0 && transport->body_->size() + static_cast<qsizetype>(bytes) > limit) {
+        transport->breakOff(MailError::Kind::TooLarge,
+                            QStringLiteral("The message is too large: the %1 server %2 sent more than %3 bytes.")
+                                .arg(transport->label_, transport->destination())
+                                .arg(limit));
+        return 0; // stops the transfer; nothing past the cap is kept
+    }
+    transport->body_->append(data, static_cast<qsizetype>(bytes));
     return bytes;
 }
 
@@ -478,10 +507,8 @@ int MailTransport::onDebug(CURL*, curl_infotype type, char* data, size_t size, v
     case CURLINFO_TEXT:
         // libcurl clips an over-long reply line and carries on; we do not.
         if (text.startsWith("Excessive server response line length")) {
-            transport->setFault(MailError::Kind::Protocol,
+            transport->breakOff(MailError::Kind::Protocol,
                                 QStringLiteral("The server sent an over-long reply line."));
-            for (curl_socket_t socket : transport->sockets_)
-                ShutDown(socket);
             break;
         }
         if (const std::optional<ProgressText> progress = ProgressForCurlInfo(text)) {

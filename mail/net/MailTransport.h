@@ -7,6 +7,9 @@
 // Commands run in a loop of our own over a curl multi handle, so that the
 // caller's abort callback is polled and the idle time-out is watched at a
 // steady pace in every phase: connecting, waiting for a reply, transferring.
+// Every command also has an overall deadline, so that a server dripping a
+// byte now and then cannot hold it for ever, and a cap on the body it may
+// bring.
 #include "CurlHandles.h"
 #include "MailError.h"
 #include "MailTypes.h"
@@ -33,6 +36,7 @@ using TraceCallback = std::function<void(const QString& line)>;
 struct MailTimeouts {
     std::chrono::milliseconds connect{30000};
     std::chrono::milliseconds idle{60000}; // nothing received for this long fails
+    std::chrono::milliseconds command{600000}; // one command taking longer than this fails
 };
 
 // Where and how to connect; fixed for a session.
@@ -55,6 +59,9 @@ struct MailCommand {
     QByteArray request;            // custom command; empty: the protocol's default
     bool singleLineReply = true;   // false: a body follows (RETR, TOP)
     QByteArray* body = nullptr;    // receives the body
+    // A body longer than this fails the command (MailError::Kind::TooLarge)
+    // and ends the transfer; nothing past it is kept. Negative: no cap.
+    qsizetype bodyLimit = -1;
     // SMTP mail transfer: envelope and data.
     std::optional<QByteArray> mailFrom;
     QList<QByteArray> recipients;
@@ -72,6 +79,7 @@ public:
     void setAbortCallback(AbortCallback callback) { shouldAbort_ = std::move(callback); }
     void setTraceCallback(TraceCallback callback) { trace_ = std::move(callback); }
     void setTimeouts(MailTimeouts timeouts) { timeouts_ = timeouts; }
+    const MailTimeouts& timeouts() const { return timeouts_; }
 
     // Starts a session (ending any earlier one); nothing is sent until the
     // first command, which connects. Raises MailError for unusable settings.
@@ -105,6 +113,7 @@ private:
     bool peerClosed() const; // the server has closed its end
     void noteActivity() { lastActivity_ = std::chrono::steady_clock::now(); }
     void setFault(MailError::Kind kind, const QString& text);
+    void breakOff(MailError::Kind kind, const QString& text); // a fault that ends the transfer at once
 
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static size_t onBody(char* data, size_t size, size_t count, void* self);
@@ -130,6 +139,7 @@ private:
     // State of the running command.
     ServerReplies replies_;
     QByteArray* body_ = nullptr;
+    qsizetype bodyLimit_ = -1;
     const QByteArray* upload_ = nullptr;
     qsizetype uploaded_ = 0;
     std::optional<MailError> fault_; // raised by a callback or the loop

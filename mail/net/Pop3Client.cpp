@@ -2,6 +2,8 @@
 
 #include "ClientSettings.h"
 
+#include <limits>
+
 namespace mox {
 namespace {
 
@@ -74,20 +76,41 @@ void Pop3Client::connect()
     transport_.report(QStringLiteral("Logged in."));
 }
 
+// The number in the given place of a "+OK ..." reply, or a protocol fault
+// naming what was asked for.
+qint64 Pop3Client::numberInReply(qsizetype place, const char* what) const
+{
+    const QString reply = transport_.lastReply();
+    const QStringList words = reply.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool ok = false;
+    const qint64 number = words.size() > place ? words[place].toLongLong(&ok) : 0;
+    if (!ok || number < 0)
+        throw MailError(MailError::Kind::Protocol,
+                        QStringLiteral("The server sent an unreadable %1: %2").arg(QString::fromLatin1(what), reply));
+    return number;
+}
+
 int Pop3Client::messageCount()
 {
     requireConnected();
     MailCommand stat;
     stat.request = "STAT";
     transport_.run(stat);
-    const QString reply = transport_.lastReply(); // "+OK count size"
-    const QStringList words = reply.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    bool ok = false;
-    const int count = words.size() >= 2 ? words[1].toInt(&ok) : 0;
-    if (!ok || count < 0)
-        throw MailError(MailError::Kind::Protocol,
-                        QStringLiteral("The server sent an unreadable message count: %1").arg(reply));
-    return count;
+    const qint64 count = numberInReply(1, "message count"); // "+OK count size"
+    if (count > std::numeric_limits<int>::max())
+        throw MailError(MailError::Kind::Protocol, QStringLiteral("The server sent an unreadable message count: %1")
+                                                       .arg(transport_.lastReply()));
+    return static_cast<int>(count);
+}
+
+qint64 Pop3Client::messageSize(int number)
+{
+    requireMessageNumber(number);
+    requireNotDeleted(number);
+    MailCommand list;
+    list.request = "LIST " + QByteArray::number(number);
+    transport_.run(list);
+    return numberInReply(2, "message size"); // "+OK number size"
 }
 
 void Pop3Client::requireMessageNumber(int number) const
@@ -114,6 +137,7 @@ QByteArray Pop3Client::retrieveHeader(int number)
     top.request = "TOP " + QByteArray::number(number) + " 0";
     top.singleLineReply = false;
     top.body = &header;
+    top.bodyLimit = headerLimit_;
     transport_.run(top);
     return header;
 }
@@ -122,11 +146,19 @@ QByteArray Pop3Client::retrieve(int number)
 {
     requireMessageNumber(number);
     requireNotDeleted(number);
+    const qint64 size = messageSize(number);
+    if (size > messageLimit_)
+        throw MailError(MailError::Kind::TooLarge,
+                        QStringLiteral("Message %1 is too large: %2 bytes, more than the %3 bytes accepted.")
+                            .arg(number)
+                            .arg(size)
+                            .arg(messageLimit_));
     QByteArray message;
     MailCommand retr;
     retr.urlPath = "/" + QByteArray::number(number);
     retr.singleLineReply = false;
     retr.body = &message;
+    retr.bodyLimit = messageLimit_;
     transport_.run(retr);
     return message;
 }

@@ -26,20 +26,37 @@ public:
     // in. Raises MailError with the server's reply when the login is refused.
     void connect();
     int messageCount();                    // STAT
+    qint64 messageSize(int number);        // LIST n: the size in octets
     QByteArray retrieveHeader(int number); // TOP n 0: the raw header lines
-    QByteArray retrieve(int number);       // RETR n: the raw message
+    // RETR n: the raw message. A message that LIST says is over the message
+    // cap is refused before RETR (MailError TooLarge, still connected).
+    QByteArray retrieve(int number);
     void deleteMessage(int number);        // DELE n: applied at QUIT
     // A message marked for deletion in this session is refused by the
     // server, and a refused command ends the session: asking for it again is
     // refused here instead (MailError, nothing sent, still connected).
 
+    // Caps on what one command may bring: the header of TOP and the whole
+    // message of RETR. More fails that command with MailError TooLarge and
+    // ends the session, since the rest of the transfer is left unread.
+    static constexpr qsizetype DefaultHeaderLimit = qsizetype(1) << 20;  // 1 MiB
+    static constexpr qsizetype DefaultMessageLimit = qsizetype(64) << 20; // 64 MiB
+    void setSizeLimits(qsizetype headerLimit, qsizetype messageLimit)
+    {
+        headerLimit_ = headerLimit;
+        messageLimit_ = messageLimit;
+    }
+
 private:
     void requireMessageNumber(int number) const;
     void requireNotDeleted(int number) const;
+    qint64 numberInReply(qsizetype place, const char* what) const;
 
     Pop3Settings settings_;
     TlsSettings tls_;
     QSet<int> deleted_; // in this session
+    qsizetype headerLimit_ = DefaultHeaderLimit;
+    qsizetype messageLimit_ = DefaultMessageLimit;
 };
 
 } // namespace mox

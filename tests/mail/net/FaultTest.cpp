@@ -49,10 +49,12 @@ QList<FakeStep> FullScript(const Fault& fault)
 
 const QByteArray Pop3Greeting = "+OK fake POP3 ready\r\n";
 const QByteArray Pop3Capabilities = "+OK\r\nUSER\r\n.\r\n";
+// retrieve() asks for the size before RETR.
+const FakeStep Listed = On("LIST 1", "+OK 1 400\r\n");
 
 const Fault Faults[] = {
     {"RetrRefused", Operation::Retrieve,
-     {On("RETR 1", "-ERR There is no message 1.\r\n"), On("QUIT", "+OK\r\n", Then::Close)},
+     {Listed, On("RETR 1", "-ERR There is no message 1.\r\n"), On("QUIT", "+OK\r\n", Then::Close)},
      Kind::ServerReply, "-ERR There is no message 1."},
     {"DeleRefused", Operation::Delete,
      {On("DELE 1", "-ERR Message is locked.\r\n"), On("QUIT", "+OK\r\n", Then::Close)},
@@ -68,13 +70,13 @@ const Fault Faults[] = {
      {Send(Pop3Greeting), On("CAPA", Pop3Capabilities), On("QUIT", "+OK\r\n", Then::Close)},
      Kind::Usage, nullptr, Pop3AuthType::Apop},
     {"DroppedInTheMiddleOfALine", Operation::Retrieve,
-     {On("RETR 1", "+OK 400 octets\r\nSubject: half\r\nFrom: a@ri", Then::Close)}, Kind::Connection},
+     {Listed, On("RETR 1", "+OK 400 octets\r\nSubject: half\r\nFrom: a@ri", Then::Close)}, Kind::Connection},
     {"DroppedAfterWholeLines", Operation::Retrieve,
-     {On("RETR 1", "+OK 400 octets\r\nSubject: half\r\n\r\nfirst line\r\n", Then::Close)}, Kind::Connection},
+     {Listed, On("RETR 1", "+OK 400 octets\r\nSubject: half\r\n\r\nfirst line\r\n", Then::Close)}, Kind::Connection},
     {"DroppedBeforeTheReply", Operation::Count, {On("STAT", "", Then::Close)}, Kind::Connection},
-    {"StalledBeforeTheReply", Operation::Retrieve, {On("RETR 1", "", Then::Stall)}, Kind::Timeout},
+    {"StalledBeforeTheReply", Operation::Retrieve, {Listed, On("RETR 1", "", Then::Stall)}, Kind::Timeout},
     {"StalledInTheMiddleOfAReply", Operation::Retrieve,
-     {On("RETR 1", "+OK\r\nSubject: slow\r\n", Then::Stall)}, Kind::Timeout},
+     {Listed, On("RETR 1", "+OK\r\nSubject: slow\r\n", Then::Stall)}, Kind::Timeout},
     {"StalledGreeting", Operation::Pop3Connect, {Send("", Then::Stall)}, Kind::Timeout},
     {"OverLongLine", Operation::Count, {On("STAT", "+OK " + QByteArray(100000, '9') + "\r\n")}, Kind::Protocol},
     {"LongLineUnderLibcurlsOwnLimit", Operation::Count,
@@ -92,7 +94,24 @@ const Fault Faults[] = {
      Kind::ServerReply, "554 5.7.1 Message rejected"},
     {"SmtpStalledAfterData", Operation::Send, {OnData("", Then::Stall)}, Kind::Timeout},
     {"SmtpDroppedAfterData", Operation::Send, {OnData("", Then::Close)}, Kind::Connection},
+    // Hostile servers: endless data, a reply dripped slower than the command
+    // may take, a reply that never ends.
+    {"EndlessMessage", Operation::Retrieve,
+     {Listed, Flood("RETR 1", "+OK\r\n", "Filler: " + QByteArray(1000, 'x') + "\r\n")}, Kind::TooLarge},
+    {"EndlessHeader", Operation::Header,
+     {Flood("TOP 1 0", "+OK\r\n", "X-Filler: " + QByteArray(100, 'x') + "\r\n")}, Kind::TooLarge},
+    // A whole message, but one byte every 40 ms: about 6 s.
+    {"MessageDrippedPastTheDeadline", Operation::Retrieve,
+     {Listed, Drip("RETR 1", "+OK\r\nSubject: drip\r\n\r\n" + QByteArray(120, 'd') + "\r\n.\r\n", 40)},
+     Kind::Timeout},
+    {"SmtpEndlessReply", Operation::SmtpConnect,
+     {Send("220 fake ESMTP\r\n"), Flood("EHLO", "250-fake\r\n", "250-" + QByteArray(1000, 'x') + "\r\n")},
+     Kind::Protocol},
 };
+
+// Small caps keep the endless cases short; no ordinary case comes near them.
+constexpr qsizetype SmallHeaderLimit = 4 * 1024;
+constexpr qsizetype SmallMessageLimit = 64 * 1024;
 
 class ServerFault : public ::testing::TestWithParam<Fault> {};
 
@@ -105,6 +124,7 @@ TEST_P(ServerFault, EndsInMailErrorAndLeavesTheClientDisconnected)
     SmtpClient smtp3;
     UseShortTimeouts(pop3);
     UseShortTimeouts(smtp3);
+    pop3.setSizeLimits(SmallHeaderLimit, SmallMessageLimit);
     Pop3Settings pop3Settings = Pop3SettingsFor(server);
     pop3Settings.authType = fault.auth;
     pop3.configure(pop3Settings, {});
@@ -169,7 +189,7 @@ TEST_P(AbortWhileStalled, EndsTheCommandAndDisconnects)
 {
     const bool duringConnect = GetParam().duringConnect;
     FakeMailServer server(duringConnect ? QList<FakeStep>{Send(Pop3Greeting.left(3), Then::Stall)}
-                                        : Pop3Login() + QList<FakeStep>{On("RETR 1", "", Then::Stall)});
+                                        : Pop3Login() + QList<FakeStep>{Listed, On("RETR 1", "", Then::Stall)});
     Pop3Client client;
     client.setTimeouts(std::chrono::seconds(30), std::chrono::seconds(30));
     client.configure(Pop3SettingsFor(server), {});

@@ -18,8 +18,10 @@ TEST(Pop3Session, RunsEveryCommandOnOneConnectionAndQuitsAtTheEnd)
                               On("STAT", "+OK 2 320\r\n"),
                               On("TOP 1 0", "+OK\r\nSubject: first\r\nFrom: a@rig.test\r\n\r\n.\r\n"),
                               // A line starting with a dot comes dot-stuffed.
+                              On("LIST 2", "+OK 2 60\r\n"),
                               On("RETR 2", "+OK 60 octets\r\nSubject: second\r\n\r\n..signature\r\nend\r\n.\r\n"),
                               On("DELE 1", "+OK Marked to be deleted.\r\n"),
+                              On("LIST 2", "+OK 2 60\r\n"),
                               On("RETR 2", "+OK\r\nSubject: second\r\n\r\nagain\r\n.\r\n"),
                               On("QUIT", "+OK Logging out, messages deleted.\r\n", Then::Close)});
     Pop3Client client;
