@@ -172,28 +172,36 @@ TEST_P(ServerFault, EndsInMailErrorAndLeavesTheClientDisconnected)
 INSTANTIATE_TEST_SUITE_P(Faults, ServerFault, ::testing::ValuesIn(Faults),
                          [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
-// Abort while the server says nothing: the callback is polled, its "true"
-// ends the command at once (the time-outs are far away) and drops the
-// connection.
+// Abort while the server says nothing or drips its reply: the callback is
+// polled, its "true" ends the command at once (the time-outs and the deadline
+// are far away) and drops the connection.
 struct AbortCase {
     const char* name;
     bool duringConnect;
+    QList<FakeStep> script;
 };
 
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const AbortCase& value, std::ostream* out) { *out << value.name; }
 
+const AbortCase AbortCases[] = {
+    {"DuringConnect", true, {Send(Pop3Greeting.left(3), Then::Stall)}},
+    {"DuringRetrieve", false, Pop3Login() + QList<FakeStep>{Listed, On("RETR 1", "", Then::Stall)}},
+    // A byte every 100 ms keeps the idle time-out from ever firing.
+    {"DuringDrip", false,
+     Pop3Login() + QList<FakeStep>{Listed, Drip("RETR 1", "+OK\r\nSubject: " + QByteArray(400, 'd'), 100)}},
+};
+
 class AbortWhileStalled : public ::testing::TestWithParam<AbortCase> {};
 
 TEST_P(AbortWhileStalled, EndsTheCommandAndDisconnects)
 {
-    const bool duringConnect = GetParam().duringConnect;
-    FakeMailServer server(duringConnect ? QList<FakeStep>{Send(Pop3Greeting.left(3), Then::Stall)}
-                                        : Pop3Login() + QList<FakeStep>{Listed, On("RETR 1", "", Then::Stall)});
+    const AbortCase& abortCase = GetParam();
+    FakeMailServer server(abortCase.script);
     Pop3Client client;
     client.setTimeouts(std::chrono::seconds(30), std::chrono::seconds(30));
     client.configure(Pop3SettingsFor(server), {});
-    if (!duringConnect)
+    if (!abortCase.duringConnect)
         client.connect();
 
     int polls = 0;
@@ -203,21 +211,23 @@ TEST_P(AbortWhileStalled, EndsTheCommandAndDisconnects)
         return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
     });
     try {
-        if (duringConnect)
+        if (abortCase.duringConnect)
             client.connect();
         else
             client.retrieve(1);
         FAIL() << "no error";
     } catch (const MailError& error) {
         EXPECT_EQ(error.kind(), Kind::Aborted) << error.what();
+        EXPECT_STREQ(error.what(), "Aborted.");
     }
+    // Loose: the point is "not at a time-out 30 s away".
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_GT(polls, 1);
     EXPECT_FALSE(client.connected());
     EXPECT_EQ(server.connections(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Abort, AbortWhileStalled,
-                         ::testing::Values(AbortCase{"DuringConnect", true}, AbortCase{"DuringRetrieve", false}),
+INSTANTIATE_TEST_SUITE_P(Abort, AbortWhileStalled, ::testing::ValuesIn(AbortCases),
                          [](const ::testing::TestParamInfo<AbortCase>& info) { return std::string(info.param.name); });
 
 } // namespace

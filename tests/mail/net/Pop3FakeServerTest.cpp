@@ -48,6 +48,38 @@ TEST(Pop3Session, RunsEveryCommandOnOneConnectionAndQuitsAtTheEnd)
     EXPECT_EQ(server.received().last(), QByteArray("QUIT"));
 }
 
+TEST(Pop3Session, MessageOverTheCapIsRefusedBeforeRetrAndTheSessionGoesOn)
+{
+    FakeMailServer server(Pop3Login()
+                          + QList<FakeStep>{On("LIST 1", "+OK 1 70000\r\n"),
+                                            On("LIST 1", "+OK 1 70000\r\n"),
+                                            On("LIST 2", "+OK 2 40\r\n"),
+                                            On("RETR 2", "+OK\r\nSubject: small\r\n\r\nbody\r\n.\r\n"),
+                                            On("DELE 1", "+OK\r\n"),
+                                            On("QUIT", "+OK\r\n", Then::Close)});
+    Pop3Client client;
+    UseShortTimeouts(client);
+    client.setSizeLimits(4096, 65536);
+    client.configure(Pop3SettingsFor(server), {});
+    client.connect();
+
+    EXPECT_EQ(client.messageSize(1), 70000);
+    try {
+        client.retrieve(1);
+        FAIL() << "retrieved";
+    } catch (const MailError& error) {
+        EXPECT_EQ(error.kind(), MailError::Kind::TooLarge) << error.what();
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String("too large"))) << error.what();
+    }
+    EXPECT_TRUE(client.connected());
+    EXPECT_EQ(client.retrieve(2), QByteArray("Subject: small\r\n\r\nbody\r\n"));
+    client.deleteMessage(1);
+    client.disconnect();
+    ASSERT_TRUE(server.waitUntilDone(5000));
+    EXPECT_EQ(server.mismatch(), QString());
+    EXPECT_EQ(server.connections(), 1);
+}
+
 TEST(Pop3Session, DestroyingAConnectedClientQuits)
 {
     FakeMailServer server(Pop3Login() + QList<FakeStep>{On("DELE 1", "+OK\r\n"), On("QUIT", "+OK\r\n", Then::Close)});
