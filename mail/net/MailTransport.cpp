@@ -140,6 +140,7 @@ void MailTransport::open(const MailEndpoint& endpoint)
     sessionOpen_ = true;
     established_ = false;
     linkUp_ = false;
+    tlsInUse_ = false;
 }
 
 void MailTransport::configureSession()
@@ -520,6 +521,8 @@ int MailTransport::onDebug(CURL*, curl_infotype type, char* data, size_t size, v
             }
             if (text.startsWith("Connected to "))
                 transport->linkUp_ = true;
+            if (progress->fromTls)
+                transport->tlsInUse_ = true;
         }
         break;
     case CURLINFO_HEADER_OUT:
@@ -539,11 +542,14 @@ int MailTransport::onDebug(CURL*, curl_infotype type, char* data, size_t size, v
             transport->replies_.commandSent(line);
         }
         break;
+    case CURLINFO_SSL_DATA_IN:
+    case CURLINFO_SSL_DATA_OUT:
+        transport->tlsInUse_ = true;
+        transport->noteActivity();
+        break;
     case CURLINFO_HEADER_IN:
     case CURLINFO_DATA_IN:
     case CURLINFO_DATA_OUT:
-    case CURLINFO_SSL_DATA_IN:
-    case CURLINFO_SSL_DATA_OUT:
         transport->noteActivity();
         break;
     default:

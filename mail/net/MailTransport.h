@@ -93,6 +93,9 @@ public:
     // raises; also safe when nothing is open.
     void close();
     bool connected() const { return established_ && !sockets_.empty(); }
+    // TLS carried this session's traffic (implicit, or negotiated after the
+    // greeting); known once the first command has run.
+    bool tlsInUse() const { return tlsInUse_; }
 
     // A progress text under this session's label.
     void report(const QString& text) const;
@@ -147,6 +150,7 @@ private:
 
     bool established_ = false; // the first command succeeded
     bool linkUp_ = false;      // a TCP connection was made in this session
+    bool tlsInUse_ = false;    // TLS records went over the connection
     QString pendingLoginText_;
     std::vector<curl_socket_t> sockets_;
 };

@@ -36,6 +36,7 @@ void Pop3Client::connect()
 {
     disconnect();
     deleted_.clear();
+    loginUnencrypted_ = false;
     if (settings_.userName.isEmpty())
         throw MailError(MailError::Kind::Usage, QStringLiteral("No user name is set for the POP3 account."));
     requireSingleLine(settings_.userName, settings_.password);
@@ -65,6 +66,7 @@ void Pop3Client::connect()
         MailCommand user;
         user.request = "USER " + settings_.userName.toUtf8();
         transport_.run(user);
+        noteLoginSecurity(settings_.tlsUse, settings_.host); // before the password goes out
         MailCommand pass;
         pass.request = "PASS " + settings_.password.toUtf8();
         transport_.run(pass);
@@ -72,6 +74,7 @@ void Pop3Client::connect()
         MailCommand noop; // connects and logs in
         noop.request = "NOOP";
         transport_.run(noop);
+        noteLoginSecurity(settings_.tlsUse, settings_.host);
     }
     transport_.report(QStringLiteral("Logged in."));
 }
