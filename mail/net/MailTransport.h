@@ -51,6 +51,10 @@ struct MailEndpoint {
     QByteArray loginOptions; // e.g. "AUTH=+APOP"
     QString loginMethod;     // named in errors, e.g. "APOP"
     QByteArray urlPath = "/";
+    // libcurl only connects, negotiates TLS and does its own logins; every
+    // command then runs here over that connection (POP3). This keeps the
+    // session when the server refuses one command, which libcurl ends.
+    bool ownCommands = false;
 };
 
 // One command on the session's connection.
@@ -66,6 +70,10 @@ struct MailCommand {
     std::optional<QByteArray> mailFrom;
     QList<QByteArray> recipients;
     const QByteArray* upload = nullptr;
+    // With ownCommands: a clean refusal (one complete error line, nothing
+    // after it) fails the command but keeps the session. Otherwise a refusal
+    // ends the session politely.
+    bool refusalKeepsSession = false;
 };
 
 class MailTransport {
@@ -85,7 +93,8 @@ public:
     // first command, which connects. Raises MailError for unusable settings.
     void open(const MailEndpoint& endpoint);
     // Runs one command. On any failure the connection is closed and a
-    // MailError raised; the session never reconnects by itself.
+    // MailError raised, except for a refusal the command says keeps the
+    // session; the session never reconnects by itself.
     void run(const MailCommand& command);
     // Text of the last complete server reply of the last command.
     QString lastReply() const { return replies_.lastReply(); }
@@ -105,6 +114,32 @@ public:
     QString destination() const;
 
 private:
+    // Limits of one running command: abort, idle time, overall deadline.
+    struct CommandWatch {
+        bool abortable;
+        std::chrono::milliseconds waitLimit;
+        std::chrono::milliseconds commandLimit;
+        std::chrono::steady_clock::time_point deadline;
+        std::chrono::steady_clock::time_point lastAbortPoll;
+    };
+    CommandWatch startWatch(bool abortable, std::chrono::milliseconds idleLimit);
+    // False (and the fault set) once a limit is passed or abort asked for.
+    bool withinLimits(CommandWatch& watch);
+
+    // Commands of our own over libcurl's connection (OwnCommands.cpp).
+    void runOwn(const MailCommand& command);
+    std::optional<MailError> exchange(const MailCommand& command, bool abortable,
+                                      std::chrono::milliseconds idleLimit);
+    bool sendOwn(const QByteArray& bytes, CommandWatch& watch);
+    bool receiveMore(CommandWatch& watch);
+    bool waitForSocket(short events, CommandWatch& watch);
+    bool readStatusLine(CommandWatch& watch);
+    bool readBody(CommandWatch& watch);
+
+    // A command line going out / a reply line coming in, however sent.
+    void commandGoingOut(const QByteArray& line);
+    bool replyLineArrived(const QByteArray& line); // false: a protocol fault, transfer broken off
+
     void configureSession();
     void configureCommand(const MailCommand& command);
     // Runs one command; the error, if any, without ending the session.
@@ -117,6 +152,8 @@ private:
     void noteActivity() { lastActivity_ = std::chrono::steady_clock::now(); }
     void setFault(MailError::Kind kind, const QString& text);
     void breakOff(MailError::Kind kind, const QString& text); // a fault that ends the transfer at once
+    void failTooLarge();                                     // the body passed its cap
+    void shutDownSockets();
 
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static size_t onBody(char* data, size_t size, size_t count, void* self);
@@ -153,6 +190,7 @@ private:
     bool tlsInUse_ = false;    // TLS records went over the connection
     QString pendingLoginText_;
     std::vector<curl_socket_t> sockets_;
+    QByteArray inbox_; // received by our own commands, not yet taken
 };
 
 } // namespace mox

@@ -47,6 +47,7 @@ void Pop3Client::connect()
     endpoint.port = settings_.port;
     endpoint.tlsUse = settings_.tlsUse;
     endpoint.sslMethod = tls_.method;
+    endpoint.ownCommands = true;
     // libcurl logs in by itself with APOP and SASL; plain USER/PASS it only
     // does as a fall-back, so those two commands are sent as commands of
     // their own before anything else.
@@ -112,6 +113,7 @@ qint64 Pop3Client::messageSize(int number)
     requireNotDeleted(number);
     MailCommand list;
     list.request = "LIST " + QByteArray::number(number);
+    list.refusalKeepsSession = true;
     transport_.run(list);
     return numberInReply(2, "message size"); // "+OK number size"
 }
@@ -139,6 +141,7 @@ QByteArray Pop3Client::retrieveHeader(int number)
     MailCommand top;
     top.request = "TOP " + QByteArray::number(number) + " 0";
     top.singleLineReply = false;
+    top.refusalKeepsSession = true;
     top.body = &header;
     top.bodyLimit = headerLimit_;
     transport_.run(top);
@@ -158,8 +161,9 @@ QByteArray Pop3Client::retrieve(int number)
                             .arg(messageLimit_));
     QByteArray message;
     MailCommand retr;
-    retr.urlPath = "/" + QByteArray::number(number);
+    retr.request = "RETR " + QByteArray::number(number);
     retr.singleLineReply = false;
+    retr.refusalKeepsSession = true;
     retr.body = &message;
     retr.bodyLimit = messageLimit_;
     transport_.run(retr);
@@ -172,6 +176,7 @@ void Pop3Client::deleteMessage(int number)
     requireNotDeleted(number);
     MailCommand dele;
     dele.request = "DELE " + QByteArray::number(number);
+    dele.refusalKeepsSession = true;
     transport_.run(dele);
     deleted_.insert(number);
 }

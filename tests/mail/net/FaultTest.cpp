@@ -1,6 +1,7 @@
 // Faults of a mail server: every one ends in a MailError within the time-out,
 // never a hang, a crash or a silent success, and leaves the client
-// disconnected without a second connection behind its back.
+// disconnected without a second connection behind its back. (A clean refusal
+// of one message keeps the session: see Pop3FakeServerTest.)
 #include "FakeSessions.h"
 
 #include <gtest/gtest.h>
@@ -53,12 +54,11 @@ const QByteArray Pop3Capabilities = "+OK\r\nUSER\r\n.\r\n";
 const FakeStep Listed = On("LIST 1", "+OK 1 400\r\n");
 
 const Fault Faults[] = {
-    {"RetrRefused", Operation::Retrieve,
-     {Listed, On("RETR 1", "-ERR There is no message 1.\r\n"), On("QUIT", "+OK\r\n", Then::Close)},
+    // A refusal with more after it leaves the dialogue out of step.
+    {"RetrRefusedOutOfStep", Operation::Retrieve,
+     {Listed, On("RETR 1", "-ERR There is no message 1.\r\nSubject: stray\r\n")},
      Kind::ServerReply, "-ERR There is no message 1."},
-    {"DeleRefused", Operation::Delete,
-     {On("DELE 1", "-ERR Message is locked.\r\n"), On("QUIT", "+OK\r\n", Then::Close)},
-     Kind::ServerReply, "-ERR Message is locked."},
+    {"RefusalCutOff", Operation::Delete, {On("DELE 1", "-ERR Message is loc", Then::Close)}, Kind::Connection},
     {"LoginRefused", Operation::Pop3Connect,
      {Send(Pop3Greeting), On("CAPA", Pop3Capabilities), On("USER", "+OK\r\n"),
       On("PASS", "-ERR [AUTH] Authentication failed.\r\n"), On("QUIT", "+OK\r\n", Then::Close)},

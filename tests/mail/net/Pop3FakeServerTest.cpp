@@ -80,6 +80,54 @@ TEST(Pop3Session, MessageOverTheCapIsRefusedBeforeRetrAndTheSessionGoesOn)
     EXPECT_EQ(server.connections(), 1);
 }
 
+// A clean "-ERR" to RETR, TOP or DELE fails only that command: the session
+// stays in step, the next command works, and QUIT applies the deletions.
+TEST(Pop3Session, CleanRefusalOfOneMessageKeepsTheSession)
+{
+    struct Row {
+        const char* what;
+        QList<FakeStep> refusal;
+        std::function<void(Pop3Client&)> command;
+        const char* text;
+    };
+    const Row table[] = {
+        {"RETR", {On("LIST 1", "+OK 1 400\r\n"), On("RETR 1", "-ERR There is no message 1.\r\n")},
+         [](Pop3Client& c) { c.retrieve(1); }, "-ERR There is no message 1."},
+        {"LIST before RETR", {On("LIST 1", "-ERR No such message\r\n")},
+         [](Pop3Client& c) { c.retrieve(1); }, "-ERR No such message"},
+        {"TOP", {On("TOP 1 0", "-ERR [IN-USE] Mailbox is locked\r\n")},
+         [](Pop3Client& c) { c.retrieveHeader(1); }, "-ERR [IN-USE] Mailbox is locked"},
+        {"DELE", {On("DELE 1", "-ERR Message is locked.\r\n")},
+         [](Pop3Client& c) { c.deleteMessage(1); }, "-ERR Message is locked."},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.what);
+        FakeMailServer server(Pop3Login() + row.refusal
+                              + QList<FakeStep>{On("LIST 2", "+OK 2 30\r\n"),
+                                                On("RETR 2", "+OK\r\nSubject: next\r\n\r\n.\r\n"),
+                                                On("DELE 2", "+OK\r\n"), On("QUIT", "+OK\r\n", Then::Close)});
+        Pop3Client client;
+        UseShortTimeouts(client);
+        client.configure(Pop3SettingsFor(server), {});
+        client.connect();
+        try {
+            row.command(client);
+            ADD_FAILURE() << "not refused";
+        } catch (const MailError& error) {
+            EXPECT_EQ(error.kind(), MailError::Kind::ServerReply) << error.what();
+            EXPECT_STREQ(error.what(), row.text);
+        }
+        EXPECT_TRUE(client.connected());
+        EXPECT_EQ(client.retrieve(2), QByteArray("Subject: next\r\n\r\n"));
+        client.deleteMessage(2);
+        client.disconnect();
+        ASSERT_TRUE(server.waitUntilDone(5000));
+        EXPECT_EQ(server.mismatch(), QString());
+        EXPECT_EQ(server.connections(), 1);
+        EXPECT_EQ(server.received().last(), QByteArray("QUIT"));
+    }
+}
+
 TEST(Pop3Session, DestroyingAConnectedClientQuits)
 {
     FakeMailServer server(Pop3Login() + QList<FakeStep>{On("DELE 1", "+OK\r\n"), On("QUIT", "+OK\r\n", Then::Close)});
