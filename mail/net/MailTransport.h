@@ -133,6 +133,7 @@ private:
     bool sendOwn(const QByteArray& bytes, CommandWatch& watch);
     bool receiveMore(CommandWatch& watch);
     bool waitForSocket(short events, CommandWatch& watch);
+    bool waitAfter(CURLcode result, short events, CommandWatch& watch);
     bool readStatusLine(CommandWatch& watch);
     bool readBody(CommandWatch& watch);
 

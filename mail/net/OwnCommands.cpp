@@ -88,12 +88,7 @@ bool MailTransport::sendOwn(const QByteArray& bytes, CommandWatch& watch)
             sent += static_cast<qsizetype>(n);
             continue;
         }
-        if (result != CURLE_AGAIN) {
-            setFault(MailError::Kind::Connection, QStringLiteral("The connection to %1 was lost (%2).")
-                                                      .arg(destination(), QString::fromUtf8(curl_easy_strerror(result))));
-            return false;
-        }
-        if (!waitForSocket(POLLOUT, watch))
+        if (!waitAfter(result, POLLOUT, watch))
             return false;
     }
     noteActivity();
@@ -116,14 +111,20 @@ bool MailTransport::receiveMore(CommandWatch& watch)
             noteActivity();
             return true;
         }
-        if (result != CURLE_AGAIN) {
-            setFault(MailError::Kind::Connection, QStringLiteral("The connection to %1 was lost (%2).")
-                                                      .arg(destination(), QString::fromUtf8(curl_easy_strerror(result))));
-            return false;
-        }
-        if (!waitForSocket(POLLIN, watch))
+        if (!waitAfter(result, POLLIN, watch))
             return false;
     }
+}
+
+// After a send or receive that did not go through: waits when the socket was
+// only not ready, fails the command otherwise.
+bool MailTransport::waitAfter(CURLcode result, short events, CommandWatch& watch)
+{
+    if (result == CURLE_AGAIN)
+        return waitForSocket(events, watch);
+    setFault(MailError::Kind::Connection, QStringLiteral("The connection to %1 was lost (%2).")
+                                              .arg(destination(), QString::fromUtf8(curl_easy_strerror(result))));
+    return false;
 }
 
 bool MailTransport::waitForSocket(short events, CommandWatch& watch)

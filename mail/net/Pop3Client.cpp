@@ -107,14 +107,20 @@ int Pop3Client::messageCount()
     return static_cast<int>(count);
 }
 
-qint64 Pop3Client::messageSize(int number)
+MailCommand Pop3Client::messageCommand(const char* verb, int number, const char* suffix) const
 {
     requireMessageNumber(number);
     requireNotDeleted(number);
-    MailCommand list;
-    list.request = "LIST " + QByteArray::number(number);
-    list.refusalKeepsSession = true;
-    transport_.run(list);
+    MailCommand command;
+    command.request = verb + (' ' + QByteArray::number(number)) + suffix;
+    // The server refuses one message: the session is still good for the others.
+    command.refusalKeepsSession = true;
+    return command;
+}
+
+qint64 Pop3Client::messageSize(int number)
+{
+    transport_.run(messageCommand("LIST", number));
     return numberInReply(2, "message size"); // "+OK number size"
 }
 
@@ -135,13 +141,9 @@ void Pop3Client::requireNotDeleted(int number) const
 
 QByteArray Pop3Client::retrieveHeader(int number)
 {
-    requireMessageNumber(number);
-    requireNotDeleted(number);
+    MailCommand top = messageCommand("TOP", number, " 0");
     QByteArray header;
-    MailCommand top;
-    top.request = "TOP " + QByteArray::number(number) + " 0";
     top.singleLineReply = false;
-    top.refusalKeepsSession = true;
     top.body = &header;
     top.bodyLimit = headerLimit_;
     transport_.run(top);
@@ -150,8 +152,6 @@ QByteArray Pop3Client::retrieveHeader(int number)
 
 QByteArray Pop3Client::retrieve(int number)
 {
-    requireMessageNumber(number);
-    requireNotDeleted(number);
     const qint64 size = messageSize(number);
     if (size > messageLimit_)
         throw MailError(MailError::Kind::TooLarge,
@@ -159,11 +159,9 @@ QByteArray Pop3Client::retrieve(int number)
                             .arg(number)
                             .arg(size)
                             .arg(messageLimit_));
+    MailCommand retr = messageCommand("RETR", number);
     QByteArray message;
-    MailCommand retr;
-    retr.request = "RETR " + QByteArray::number(number);
     retr.singleLineReply = false;
-    retr.refusalKeepsSession = true;
     retr.body = &message;
     retr.bodyLimit = messageLimit_;
     transport_.run(retr);
@@ -172,12 +170,7 @@ QByteArray Pop3Client::retrieve(int number)
 
 void Pop3Client::deleteMessage(int number)
 {
-    requireMessageNumber(number);
-    requireNotDeleted(number);
-    MailCommand dele;
-    dele.request = "DELE " + QByteArray::number(number);
-    dele.refusalKeepsSession = true;
-    transport_.run(dele);
+    transport_.run(messageCommand("DELE", number));
     deleted_.insert(number);
 }
 

@@ -61,6 +61,8 @@ private:
     void requireMessageNumber(int number) const;
     void requireNotDeleted(int number) const;
     qint64 numberInReply(qsizetype place, const char* what) const;
+    // "VERB n" (plus suffix) for one message, its number checked first.
+    MailCommand messageCommand(const char* verb, int number, const char* suffix = "") const;
 
     Pop3Settings settings_;
     TlsSettings tls_;

@@ -48,57 +48,35 @@ TEST(Pop3Session, RunsEveryCommandOnOneConnectionAndQuitsAtTheEnd)
     EXPECT_EQ(server.received().last(), QByteArray("QUIT"));
 }
 
-TEST(Pop3Session, MessageOverTheCapIsRefusedBeforeRetrAndTheSessionGoesOn)
+// A clean "-ERR" to RETR, TOP or DELE, or a message over the cap by its LIST
+// size, fails only that command: the session stays in step, the next
+// command works, and QUIT applies the deletions.
+TEST(Pop3Session, RefusalOfOneMessageKeepsTheSession)
 {
-    FakeMailServer server(Pop3Login()
-                          + QList<FakeStep>{On("LIST 1", "+OK 1 70000\r\n"),
-                                            On("LIST 1", "+OK 1 70000\r\n"),
-                                            On("LIST 2", "+OK 2 40\r\n"),
-                                            On("RETR 2", "+OK\r\nSubject: small\r\n\r\nbody\r\n.\r\n"),
-                                            On("DELE 1", "+OK\r\n"),
-                                            On("QUIT", "+OK\r\n", Then::Close)});
-    Pop3Client client;
-    UseShortTimeouts(client);
-    client.setSizeLimits(4096, 65536);
-    client.configure(Pop3SettingsFor(server), {});
-    client.connect();
-
-    EXPECT_EQ(client.messageSize(1), 70000);
-    try {
-        client.retrieve(1);
-        FAIL() << "retrieved";
-    } catch (const MailError& error) {
-        EXPECT_EQ(error.kind(), MailError::Kind::TooLarge) << error.what();
-        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String("too large"))) << error.what();
-    }
-    EXPECT_TRUE(client.connected());
-    EXPECT_EQ(client.retrieve(2), QByteArray("Subject: small\r\n\r\nbody\r\n"));
-    client.deleteMessage(1);
-    client.disconnect();
-    ASSERT_TRUE(server.waitUntilDone(5000));
-    EXPECT_EQ(server.mismatch(), QString());
-    EXPECT_EQ(server.connections(), 1);
-}
-
-// A clean "-ERR" to RETR, TOP or DELE fails only that command: the session
-// stays in step, the next command works, and QUIT applies the deletions.
-TEST(Pop3Session, CleanRefusalOfOneMessageKeepsTheSession)
-{
+    using Kind = MailError::Kind;
     struct Row {
         const char* what;
         QList<FakeStep> refusal;
         std::function<void(Pop3Client&)> command;
-        const char* text;
+        Kind kind;
+        const char* text; // the error's text contains this
     };
     const Row table[] = {
         {"RETR", {On("LIST 1", "+OK 1 400\r\n"), On("RETR 1", "-ERR There is no message 1.\r\n")},
-         [](Pop3Client& c) { c.retrieve(1); }, "-ERR There is no message 1."},
+         [](Pop3Client& c) { c.retrieve(1); }, Kind::ServerReply, "-ERR There is no message 1."},
         {"LIST before RETR", {On("LIST 1", "-ERR No such message\r\n")},
-         [](Pop3Client& c) { c.retrieve(1); }, "-ERR No such message"},
+         [](Pop3Client& c) { c.retrieve(1); }, Kind::ServerReply, "-ERR No such message"},
         {"TOP", {On("TOP 1 0", "-ERR [IN-USE] Mailbox is locked\r\n")},
-         [](Pop3Client& c) { c.retrieveHeader(1); }, "-ERR [IN-USE] Mailbox is locked"},
+         [](Pop3Client& c) { c.retrieveHeader(1); }, Kind::ServerReply, "-ERR [IN-USE] Mailbox is locked"},
         {"DELE", {On("DELE 1", "-ERR Message is locked.\r\n")},
-         [](Pop3Client& c) { c.deleteMessage(1); }, "-ERR Message is locked."},
+         [](Pop3Client& c) { c.deleteMessage(1); }, Kind::ServerReply, "-ERR Message is locked."},
+        // Over the 64 KiB cap set below: refused before RETR goes out.
+        {"message over the cap", {On("LIST 1", "+OK 1 70000\r\n"), On("LIST 1", "+OK 1 70000\r\n")},
+         [](Pop3Client& c) {
+             EXPECT_EQ(c.messageSize(1), 70000);
+             c.retrieve(1);
+         },
+         Kind::TooLarge, "too large"},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.what);
@@ -108,14 +86,15 @@ TEST(Pop3Session, CleanRefusalOfOneMessageKeepsTheSession)
                                                 On("DELE 2", "+OK\r\n"), On("QUIT", "+OK\r\n", Then::Close)});
         Pop3Client client;
         UseShortTimeouts(client);
+        client.setSizeLimits(4096, 65536);
         client.configure(Pop3SettingsFor(server), {});
         client.connect();
         try {
             row.command(client);
             ADD_FAILURE() << "not refused";
         } catch (const MailError& error) {
-            EXPECT_EQ(error.kind(), MailError::Kind::ServerReply) << error.what();
-            EXPECT_STREQ(error.what(), row.text);
+            EXPECT_EQ(error.kind(), row.kind) << error.what();
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String(row.text))) << error.what();
         }
         EXPECT_TRUE(client.connected());
         EXPECT_EQ(client.retrieve(2), QByteArray("Subject: next\r\n\r\n"));
