@@ -9,7 +9,9 @@
 // steady pace in every phase: connecting, waiting for a reply, transferring.
 // Every command also has an overall deadline, so that a server dripping a
 // byte now and then cannot hold it for ever, and a cap on the body it may
-// bring.
+// bring. A POP3 session lets libcurl connect and log in only, and runs its
+// commands itself (OwnCommands.cpp), so that one refused message does not
+// end the session.
 #include "CurlHandles.h"
 #include "MailError.h"
 #include "MailTypes.h"
