@@ -27,7 +27,21 @@ QString TestMessageSenderName()
     return QStringLiteral("Velmora Autoresponder");
 }
 
-void TestPop3Connection(const RowView& settingsRow)
+namespace {
+
+QString LoginNote(const MailClient& client, const QString& host)
+{
+    return client.loginWasUnencrypted() ? UnencryptedLoginText(host.trimmed()) : QString();
+}
+
+} // namespace
+
+QString WithTestNote(const QString& result, const QString& note)
+{
+    return note.isEmpty() ? result : result + QLatin1Char('\n') + note;
+}
+
+QString TestPop3Connection(const RowView& settingsRow)
 {
     Pop3Settings settings;
     TlsSettings tls;
@@ -36,9 +50,10 @@ void TestPop3Connection(const RowView& settingsRow)
     client.configure(settings, tls);
     client.connect();
     client.disconnect();
+    return LoginNote(client, settings.host);
 }
 
-void SendSettingsTestMessage(const RowView& settingsRow, const QString& from, const QString& to)
+QString SendSettingsTestMessage(const RowView& settingsRow, const QString& from, const QString& to)
 {
     const OutgoingMessage message = BuildTestMessage(from.trimmed(), TestMessageSenderName(), to.trimmed(),
                                                      TestMessageSubject(), TestMessageLines().join(QLatin1Char('\n')));
@@ -50,6 +65,7 @@ void SendSettingsTestMessage(const RowView& settingsRow, const QString& from, co
     client.connect();
     client.send(message.envelopeFrom(), message.recipients(), message.serialise());
     client.disconnect();
+    return LoginNote(client, settings.host);
 }
 
 } // namespace mox

@@ -16,12 +16,18 @@ QString TestMessageSenderName();
 
 // Connects to the POP3 server of the row, logging in, and disconnects.
 // Throws MailError with the server's own text when anything fails; the
-// client is left disconnected in every case.
-void TestPop3Connection(const RowView& settingsRow);
+// client is left disconnected in every case. Returns the note for the
+// result text: empty, or that the login went out unencrypted because the
+// server did not offer TLS.
+QString TestPop3Connection(const RowView& settingsRow);
 
 // Sends the test message from `from` to `to` through the SMTP server of the
 // row. Throws MailError (server, connection) or MessageError (an address
-// that is not one valid address); nothing is sent then.
-void SendSettingsTestMessage(const RowView& settingsRow, const QString& from, const QString& to);
+// that is not one valid address); nothing is sent then. Returns the note as
+// TestPop3Connection does.
+QString SendSettingsTestMessage(const RowView& settingsRow, const QString& from, const QString& to);
+
+// A test's result text with its note, if any, on a line of its own.
+QString WithTestNote(const QString& result, const QString& note);
 
 } // namespace mox

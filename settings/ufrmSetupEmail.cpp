@@ -249,8 +249,8 @@ void TfrmSetupEmail::btnConnectClick()
     if (fibSetup->rowCount() == 0)
         return;
     const QString result = RunMailTest([this] {
-        TestPop3Connection(RowView::fromDataset(*fibSetup, 0));
-        return QStringLiteral("Connection made successfully to POP3 Server");
+        const QString note = TestPop3Connection(RowView::fromDataset(*fibSetup, 0));
+        return WithTestNote(QStringLiteral("Connection made successfully to POP3 Server"), note);
     });
     ShowResult(result);
 }
@@ -268,8 +268,8 @@ void TfrmSetupEmail::btnSendTestClick()
         return;
     QCoreApplication::processEvents();
     const QString result = RunMailTest([this, &from, &to] {
-        SendSettingsTestMessage(RowView::fromDataset(*fibSetup, 0), from, to);
-        return QStringLiteral("Email message has been sent, please check your email inbox ");
+        const QString note = SendSettingsTestMessage(RowView::fromDataset(*fibSetup, 0), from, to);
+        return WithTestNote(QStringLiteral("Email message has been sent, please check your email inbox "), note);
     });
     ShowResult(result);
 }

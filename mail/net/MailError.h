@@ -19,7 +19,8 @@ public:
         Tls,           // TLS negotiation or certificate check failed
         Protocol,      // the server broke the protocol (malformed/over-long reply)
         Aborted,       // the caller asked to stop
-        Usage          // bad settings or arguments; nothing was sent
+        Usage,         // bad settings or arguments; nothing was sent
+        TooLarge       // a message is over the size the client accepts
     };
 
     MailError(Kind kind, const QString& text)

@@ -96,6 +96,26 @@ void MailTransport::setFault(MailError::Kind kind, const QString& text)
         fault_.emplace(kind, text);
 }
 
+void MailTransport::shutDownSockets()
+{
+    for (curl_socket_t socket : sockets_)
+        ShutDown(socket);
+}
+
+void MailTransport::breakOff(MailError::Kind kind, const QString& text)
+{
+    setFault(kind, text);
+    shutDownSockets();
+}
+
+void MailTransport::failTooLarge()
+{
+    breakOff(MailError::Kind::TooLarge,
+             QStringLiteral("The message is too large: the %1 server %2 sent more than %3 bytes.")
+                 .arg(label_, destination())
+                 .arg(bodyLimit_));
+}
+
 void MailTransport::open(const MailEndpoint& endpoint)
 {
     close();
@@ -133,6 +153,7 @@ void MailTransport::open(const MailEndpoint& endpoint)
     sessionOpen_ = true;
     established_ = false;
     linkUp_ = false;
+    tlsInUse_ = false;
 }
 
 void MailTransport::configureSession()
@@ -161,6 +182,8 @@ void MailTransport::configureSession()
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, WholeSeconds(timeouts_.idle));
 
+    if (endpoint_.ownCommands)
+        curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
     curl_easy_setopt(easy, CURLOPT_USE_SSL, CurlUseSsl(endpoint_.tlsUse));
     curl_easy_setopt(easy, CURLOPT_SSLVERSION, CurlSslVersion(endpoint_.sslMethod));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -199,6 +222,7 @@ void MailTransport::configureCommand(const MailCommand& command)
                      static_cast<curl_off_t>(command.upload ? command.upload->size() : -1));
 
     body_ = command.body;
+    bodyLimit_ = command.bodyLimit;
     upload_ = command.upload;
     uploaded_ = 0;
 }
@@ -211,6 +235,10 @@ void MailTransport::run(const MailCommand& command)
         endSession();
         throw MailError(MailError::Kind::Connection,
                         QStringLiteral("The connection to %1 was closed.").arg(destination()));
+    }
+    if (endpoint_.ownCommands) {
+        runOwn(command);
+        return;
     }
     std::optional<MailError> error = execute(command, true, timeouts_.idle);
     // libcurl takes the end of the connection for the end of a multi-line
@@ -248,6 +276,44 @@ std::optional<MailError> MailTransport::execute(const MailCommand& command, bool
     return std::nullopt;
 }
 
+MailTransport::CommandWatch MailTransport::startWatch(bool abortable, milliseconds idleLimit)
+{
+    noteActivity();
+    const Clock::time_point now = Clock::now();
+    // Until the first command has connected, libcurl's connect time-out rules.
+    const milliseconds waitLimit = established_ ? idleLimit : std::max(idleLimit, timeouts_.connect);
+    // QUIT, which no abort cuts short, is bounded by its own short wait.
+    const milliseconds commandLimit = abortable ? timeouts_.command : std::min(timeouts_.command, idleLimit);
+    return CommandWatch{abortable, waitLimit, commandLimit, now + commandLimit, now};
+}
+
+bool MailTransport::withinLimits(CommandWatch& watch)
+{
+    const Clock::time_point now = Clock::now();
+    if (watch.abortable && shouldAbort_ && now - watch.lastAbortPoll >= AbortPollInterval) {
+        watch.lastAbortPoll = now;
+        if (shouldAbort_()) {
+            setFault(MailError::Kind::Aborted, QStringLiteral("Aborted."));
+            return false;
+        }
+    }
+    if (Clock::now() - lastActivity_ > watch.waitLimit) {
+        setFault(MailError::Kind::Timeout,
+                 QStringLiteral("Timed out: the %1 server %2 sent nothing for %3 seconds.")
+                     .arg(label_, destination())
+                     .arg(QString::number(watch.waitLimit.count() / 1000.0)));
+        return false;
+    }
+    if (Clock::now() > watch.deadline) {
+        setFault(MailError::Kind::Timeout,
+                 QStringLiteral("Timed out: the %1 server %2 took more than %3 seconds for one command.")
+                     .arg(label_, destination())
+                     .arg(QString::number(watch.commandLimit.count() / 1000.0)));
+        return false;
+    }
+    return true;
+}
+
 CURLcode MailTransport::transfer(bool abortable, milliseconds idleLimit)
 {
     CURLM* multi = multi_.get();
@@ -256,10 +322,7 @@ CURLcode MailTransport::transfer(bool abortable, milliseconds idleLimit)
         setFault(MailError::Kind::Connection, QStringLiteral("The network library refused the command."));
         return CURLE_FAILED_INIT;
     }
-    // Until the first command has connected, libcurl's connect time-out rules.
-    const milliseconds waitLimit = established_ ? idleLimit : std::max(idleLimit, timeouts_.connect);
-    noteActivity();
-    Clock::time_point lastAbortPoll = Clock::now();
+    CommandWatch watch = startWatch(abortable, idleLimit);
 
     CURLcode result = CURLE_OK;
     bool finished = false;
@@ -278,24 +341,8 @@ CURLcode MailTransport::transfer(bool abortable, milliseconds idleLimit)
             }
         if (running == 0)
             finished = true;
-        if (finished || fault_)
+        if (finished || fault_ || !withinLimits(watch))
             break;
-
-        const Clock::time_point now = Clock::now();
-        if (abortable && shouldAbort_ && now - lastAbortPoll >= AbortPollInterval) {
-            lastAbortPoll = now;
-            if (shouldAbort_()) {
-                setFault(MailError::Kind::Aborted, QStringLiteral("Aborted."));
-                break;
-            }
-        }
-        if (Clock::now() - lastActivity_ > waitLimit) {
-            setFault(MailError::Kind::Timeout,
-                     QStringLiteral("Timed out: the %1 server %2 sent nothing for %3 seconds.")
-                         .arg(label_, destination())
-                         .arg(QString::number(waitLimit.count() / 1000.0)));
-            break;
-        }
         curl_multi_poll(multi, nullptr, 0, static_cast<int>(AbortPollInterval.count()), nullptr);
     }
     // A command cut short leaves the protocol in an unknown state: the
@@ -303,7 +350,10 @@ CURLcode MailTransport::transfer(bool abortable, milliseconds idleLimit)
     if (!finished)
         for (curl_socket_t socket : sockets_)
             ShutDown(socket);
-    curl_multi_remove_handle(multi, easy);
+    // A connection made for commands of our own lives only while its handle
+    // stays with the multi handle.
+    if (!(endpoint_.ownCommands && finished && result == CURLE_OK && !fault_))
+        curl_multi_remove_handle(multi, easy);
     return result;
 }
 
@@ -320,6 +370,10 @@ MailError MailTransport::errorFor(CURLcode result) const
     if (detail.isEmpty())
         detail = QString::fromUtf8(curl_easy_strerror(result));
     const QString where = destination();
+    // libcurl's own bound on the reply lines of one command, which may come
+    // before ours: the server's fault, not a lost connection.
+    if (detail.startsWith(QLatin1String("Too large response headers")))
+        return MailError(Kind::Protocol, QStringLiteral("The server %1 sent an over-long reply (%2).").arg(where, detail));
     switch (result) {
     case CURLE_PEER_FAILED_VERIFICATION:
         if (detail.contains(QLatin1String("subject name"), Qt::CaseInsensitive)
@@ -400,6 +454,7 @@ void MailTransport::endSession()
     easy_.reset();
     multi_.reset();
     sockets_.clear();
+    inbox_.clear();
     sessionOpen_ = false;
     established_ = false;
     linkUp_ = false;
@@ -419,12 +474,39 @@ void MailTransport::close()
         // dropped after a short wait.
         MailCommand quit;
         quit.request = "QUIT";
+        const milliseconds wait = std::min(timeouts_.idle, QuitWaitLimit);
         try {
-            (void)execute(quit, false, std::min(timeouts_.idle, QuitWaitLimit));
+            if (endpoint_.ownCommands)
+                (void)exchange(quit, false, wait);
+            else
+                (void)execute(quit, false, wait);
         } catch (...) {
         }
     }
     endSession();
+}
+
+void MailTransport::commandGoingOut(const QByteArray& line)
+{
+    if (!pendingLoginText_.isEmpty()
+        && (line.startsWith("AUTH ") || line.startsWith("APOP ") || line.startsWith("USER "))) {
+        report(pendingLoginText_);
+        pendingLoginText_.clear();
+    }
+    if (trace_)
+        trace_(QStringLiteral("C: ") + QString::fromUtf8(RedactedCommand(line, replies_.inAuthExchange())));
+    replies_.commandSent(line);
+}
+
+bool MailTransport::replyLineArrived(const QByteArray& line)
+{
+    if (trace_)
+        trace_(QStringLiteral("S: ") + QString::fromUtf8(line).trimmed());
+    const QString fault = replies_.lineReceived(line);
+    if (fault.isEmpty())
+        return true;
+    breakOff(MailError::Kind::Protocol, fault);
+    return false;
 }
 
 // ---- libcurl callbacks ----------------------------------------------------
@@ -434,16 +516,8 @@ size_t MailTransport::onHeader(char* data, size_t size, size_t count, void* self
     auto* transport = static_cast<MailTransport*>(self);
     const size_t bytes = size * count;
     transport->noteActivity();
-    const QByteArray line(data, static_cast<qsizetype>(bytes));
-    if (transport->trace_)
-        transport->trace_(QStringLiteral("S: ") + QString::fromUtf8(line).trimmed());
-    const QString fault = transport->replies_.lineReceived(line);
-    if (!fault.isEmpty()) {
-        transport->setFault(MailError::Kind::Protocol, fault);
-        for (curl_socket_t socket : transport->sockets_)
-            ShutDown(socket);
+    if (!transport->replyLineArrived(QByteArray(data, static_cast<qsizetype>(bytes))))
         return 0; // stops the transfer
-    }
     return bytes;
 }
 
@@ -452,8 +526,14 @@ size_t MailTransport::onBody(char* data, size_t size, size_t count, void* self)
     auto* transport = static_cast<MailTransport*>(self);
     const size_t bytes = size * count;
     transport->noteActivity();
-    if (transport->body_)
-        transport->body_->append(data, static_cast<qsizetype>(bytes));
+    if (!transport->body_)
+        return bytes;
+    const qsizetype limit = transport->bodyLimit_;
+    if (limit >= 0 && transport->body_->size() + static_cast<qsizetype>(bytes) > limit) {
+        transport->failTooLarge();
+        return 0; // stops the transfer; nothing past the cap is kept
+    }
+    transport->body_->append(data, static_cast<qsizetype>(bytes));
     return bytes;
 }
 
@@ -478,10 +558,8 @@ int MailTransport::onDebug(CURL*, curl_infotype type, char* data, size_t size, v
     case CURLINFO_TEXT:
         // libcurl clips an over-long reply line and carries on; we do not.
         if (text.startsWith("Excessive server response line length")) {
-            transport->setFault(MailError::Kind::Protocol,
+            transport->breakOff(MailError::Kind::Protocol,
                                 QStringLiteral("The server sent an over-long reply line."));
-            for (curl_socket_t socket : transport->sockets_)
-                ShutDown(socket);
             break;
         }
         if (const std::optional<ProgressText> progress = ProgressForCurlInfo(text)) {
@@ -493,30 +571,24 @@ int MailTransport::onDebug(CURL*, curl_infotype type, char* data, size_t size, v
             }
             if (text.startsWith("Connected to "))
                 transport->linkUp_ = true;
+            if (progress->fromTls)
+                transport->tlsInUse_ = true;
         }
         break;
     case CURLINFO_HEADER_OUT:
         transport->noteActivity();
-        for (const QByteArray& line : text.split('\n')) {
-            if (line.trimmed().isEmpty())
-                continue;
-            if (!transport->pendingLoginText_.isEmpty()
-                && (line.startsWith("AUTH ") || line.startsWith("APOP ") || line.startsWith("USER "))) {
-                transport->report(transport->pendingLoginText_);
-                transport->pendingLoginText_.clear();
-            }
-            if (transport->trace_)
-                transport->trace_(QStringLiteral("C: ")
-                                  + QString::fromUtf8(RedactedCommand(
-                                      line, transport->replies_.inAuthExchange())));
-            transport->replies_.commandSent(line);
-        }
+        for (const QByteArray& line : text.split('\n'))
+            if (!line.trimmed().isEmpty())
+                transport->commandGoingOut(line);
+        break;
+    case CURLINFO_SSL_DATA_IN:
+    case CURLINFO_SSL_DATA_OUT:
+        transport->tlsInUse_ = true;
+        transport->noteActivity();
         break;
     case CURLINFO_HEADER_IN:
     case CURLINFO_DATA_IN:
     case CURLINFO_DATA_OUT:
-    case CURLINFO_SSL_DATA_IN:
-    case CURLINFO_SSL_DATA_OUT:
         transport->noteActivity();
         break;
     default:

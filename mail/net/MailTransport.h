@@ -7,6 +7,11 @@
 // Commands run in a loop of our own over a curl multi handle, so that the
 // caller's abort callback is polled and the idle time-out is watched at a
 // steady pace in every phase: connecting, waiting for a reply, transferring.
+// Every command also has an overall deadline, so that a server dripping a
+// byte now and then cannot hold it for ever, and a cap on the body it may
+// bring. A POP3 session lets libcurl connect and log in only, and runs its
+// commands itself (OwnCommands.cpp), so that one refused message does not
+// end the session.
 #include "CurlHandles.h"
 #include "MailError.h"
 #include "MailTypes.h"
@@ -33,6 +38,7 @@ using TraceCallback = std::function<void(const QString& line)>;
 struct MailTimeouts {
     std::chrono::milliseconds connect{30000};
     std::chrono::milliseconds idle{60000}; // nothing received for this long fails
+    std::chrono::milliseconds command{600000}; // one command taking longer than this fails
 };
 
 // Where and how to connect; fixed for a session.
@@ -47,6 +53,10 @@ struct MailEndpoint {
     QByteArray loginOptions; // e.g. "AUTH=+APOP"
     QString loginMethod;     // named in errors, e.g. "APOP"
     QByteArray urlPath = "/";
+    // libcurl only connects, negotiates TLS and does its own logins; every
+    // command then runs here over that connection (POP3). This keeps the
+    // session when the server refuses one command, which libcurl ends.
+    bool ownCommands = false;
 };
 
 // One command on the session's connection.
@@ -55,10 +65,17 @@ struct MailCommand {
     QByteArray request;            // custom command; empty: the protocol's default
     bool singleLineReply = true;   // false: a body follows (RETR, TOP)
     QByteArray* body = nullptr;    // receives the body
+    // A body longer than this fails the command (MailError::Kind::TooLarge)
+    // and ends the transfer; nothing past it is kept. Negative: no cap.
+    qsizetype bodyLimit = -1;
     // SMTP mail transfer: envelope and data.
     std::optional<QByteArray> mailFrom;
     QList<QByteArray> recipients;
     const QByteArray* upload = nullptr;
+    // With ownCommands: a clean refusal (one complete error line, nothing
+    // after it) fails the command but keeps the session. Otherwise a refusal
+    // ends the session politely.
+    bool refusalKeepsSession = false;
 };
 
 class MailTransport {
@@ -72,12 +89,14 @@ public:
     void setAbortCallback(AbortCallback callback) { shouldAbort_ = std::move(callback); }
     void setTraceCallback(TraceCallback callback) { trace_ = std::move(callback); }
     void setTimeouts(MailTimeouts timeouts) { timeouts_ = timeouts; }
+    const MailTimeouts& timeouts() const { return timeouts_; }
 
     // Starts a session (ending any earlier one); nothing is sent until the
     // first command, which connects. Raises MailError for unusable settings.
     void open(const MailEndpoint& endpoint);
     // Runs one command. On any failure the connection is closed and a
-    // MailError raised; the session never reconnects by itself.
+    // MailError raised, except for a refusal the command says keeps the
+    // session; the session never reconnects by itself.
     void run(const MailCommand& command);
     // Text of the last complete server reply of the last command.
     QString lastReply() const { return replies_.lastReply(); }
@@ -85,6 +104,9 @@ public:
     // raises; also safe when nothing is open.
     void close();
     bool connected() const { return established_ && !sockets_.empty(); }
+    // TLS carried this session's traffic (implicit, or negotiated after the
+    // greeting); known once the first command has run.
+    bool tlsInUse() const { return tlsInUse_; }
 
     // A progress text under this session's label.
     void report(const QString& text) const;
@@ -94,6 +116,33 @@ public:
     QString destination() const;
 
 private:
+    // Limits of one running command: abort, idle time, overall deadline.
+    struct CommandWatch {
+        bool abortable;
+        std::chrono::milliseconds waitLimit;
+        std::chrono::milliseconds commandLimit;
+        std::chrono::steady_clock::time_point deadline;
+        std::chrono::steady_clock::time_point lastAbortPoll;
+    };
+    CommandWatch startWatch(bool abortable, std::chrono::milliseconds idleLimit);
+    // False (and the fault set) once a limit is passed or abort asked for.
+    bool withinLimits(CommandWatch& watch);
+
+    // Commands of our own over libcurl's connection (OwnCommands.cpp).
+    void runOwn(const MailCommand& command);
+    std::optional<MailError> exchange(const MailCommand& command, bool abortable,
+                                      std::chrono::milliseconds idleLimit);
+    bool sendOwn(const QByteArray& bytes, CommandWatch& watch);
+    bool receiveMore(CommandWatch& watch);
+    bool waitForSocket(short events, CommandWatch& watch);
+    bool waitAfter(CURLcode result, short events, CommandWatch& watch);
+    bool readStatusLine(CommandWatch& watch);
+    bool readBody(CommandWatch& watch);
+
+    // A command line going out / a reply line coming in, however sent.
+    void commandGoingOut(const QByteArray& line);
+    bool replyLineArrived(const QByteArray& line); // false: a protocol fault, transfer broken off
+
     void configureSession();
     void configureCommand(const MailCommand& command);
     // Runs one command; the error, if any, without ending the session.
@@ -105,6 +154,9 @@ private:
     bool peerClosed() const; // the server has closed its end
     void noteActivity() { lastActivity_ = std::chrono::steady_clock::now(); }
     void setFault(MailError::Kind kind, const QString& text);
+    void breakOff(MailError::Kind kind, const QString& text); // a fault that ends the transfer at once
+    void failTooLarge();                                     // the body passed its cap
+    void shutDownSockets();
 
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static size_t onBody(char* data, size_t size, size_t count, void* self);
@@ -130,6 +182,7 @@ private:
     // State of the running command.
     ServerReplies replies_;
     QByteArray* body_ = nullptr;
+    qsizetype bodyLimit_ = -1;
     const QByteArray* upload_ = nullptr;
     qsizetype uploaded_ = 0;
     std::optional<MailError> fault_; // raised by a callback or the loop
@@ -137,8 +190,10 @@ private:
 
     bool established_ = false; // the first command succeeded
     bool linkUp_ = false;      // a TCP connection was made in this session
+    bool tlsInUse_ = false;    // TLS records went over the connection
     QString pendingLoginText_;
     std::vector<curl_socket_t> sockets_;
+    QByteArray inbox_; // received by our own commands, not yet taken
 };
 
 } // namespace mox

@@ -2,6 +2,8 @@
 
 #include "ClientSettings.h"
 
+#include <limits>
+
 namespace mox {
 namespace {
 
@@ -34,6 +36,7 @@ void Pop3Client::connect()
 {
     disconnect();
     deleted_.clear();
+    loginUnencrypted_ = false;
     if (settings_.userName.isEmpty())
         throw MailError(MailError::Kind::Usage, QStringLiteral("No user name is set for the POP3 account."));
     requireSingleLine(settings_.userName, settings_.password);
@@ -44,6 +47,7 @@ void Pop3Client::connect()
     endpoint.port = settings_.port;
     endpoint.tlsUse = settings_.tlsUse;
     endpoint.sslMethod = tls_.method;
+    endpoint.ownCommands = true;
     // libcurl logs in by itself with APOP and SASL; plain USER/PASS it only
     // does as a fall-back, so those two commands are sent as commands of
     // their own before anything else.
@@ -63,6 +67,7 @@ void Pop3Client::connect()
         MailCommand user;
         user.request = "USER " + settings_.userName.toUtf8();
         transport_.run(user);
+        noteLoginSecurity(settings_.tlsUse, settings_.host); // before the password goes out
         MailCommand pass;
         pass.request = "PASS " + settings_.password.toUtf8();
         transport_.run(pass);
@@ -70,8 +75,23 @@ void Pop3Client::connect()
         MailCommand noop; // connects and logs in
         noop.request = "NOOP";
         transport_.run(noop);
+        noteLoginSecurity(settings_.tlsUse, settings_.host);
     }
     transport_.report(QStringLiteral("Logged in."));
+}
+
+// The number in the given place of a "+OK ..." reply, or a protocol fault
+// naming what was asked for.
+qint64 Pop3Client::numberInReply(qsizetype place, const char* what) const
+{
+    const QString reply = transport_.lastReply();
+    const QStringList words = reply.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool ok = false;
+    const qint64 number = words.size() > place ? words[place].toLongLong(&ok) : 0;
+    if (!ok || number < 0)
+        throw MailError(MailError::Kind::Protocol,
+                        QStringLiteral("The server sent an unreadable %1: %2").arg(QString::fromLatin1(what), reply));
+    return number;
 }
 
 int Pop3Client::messageCount()
@@ -80,14 +100,28 @@ int Pop3Client::messageCount()
     MailCommand stat;
     stat.request = "STAT";
     transport_.run(stat);
-    const QString reply = transport_.lastReply(); // "+OK count size"
-    const QStringList words = reply.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    bool ok = false;
-    const int count = words.size() >= 2 ? words[1].toInt(&ok) : 0;
-    if (!ok || count < 0)
-        throw MailError(MailError::Kind::Protocol,
-                        QStringLiteral("The server sent an unreadable message count: %1").arg(reply));
-    return count;
+    const qint64 count = numberInReply(1, "message count"); // "+OK count size"
+    if (count > std::numeric_limits<int>::max())
+        throw MailError(MailError::Kind::Protocol, QStringLiteral("The server sent an unreadable message count: %1")
+                                                       .arg(transport_.lastReply()));
+    return static_cast<int>(count);
+}
+
+MailCommand Pop3Client::messageCommand(const char* verb, int number, const char* suffix) const
+{
+    requireMessageNumber(number);
+    requireNotDeleted(number);
+    MailCommand command;
+    command.request = verb + (' ' + QByteArray::number(number)) + suffix;
+    // The server refuses one message: the session is still good for the others.
+    command.refusalKeepsSession = true;
+    return command;
+}
+
+qint64 Pop3Client::messageSize(int number)
+{
+    transport_.run(messageCommand("LIST", number));
+    return numberInReply(2, "message size"); // "+OK number size"
 }
 
 void Pop3Client::requireMessageNumber(int number) const
@@ -107,37 +141,36 @@ void Pop3Client::requireNotDeleted(int number) const
 
 QByteArray Pop3Client::retrieveHeader(int number)
 {
-    requireMessageNumber(number);
-    requireNotDeleted(number);
+    MailCommand top = messageCommand("TOP", number, " 0");
     QByteArray header;
-    MailCommand top;
-    top.request = "TOP " + QByteArray::number(number) + " 0";
     top.singleLineReply = false;
     top.body = &header;
+    top.bodyLimit = headerLimit_;
     transport_.run(top);
     return header;
 }
 
 QByteArray Pop3Client::retrieve(int number)
 {
-    requireMessageNumber(number);
-    requireNotDeleted(number);
+    const qint64 size = messageSize(number);
+    if (size > messageLimit_)
+        throw MailError(MailError::Kind::TooLarge,
+                        QStringLiteral("Message %1 is too large: %2 bytes, more than the %3 bytes accepted.")
+                            .arg(number)
+                            .arg(size)
+                            .arg(messageLimit_));
+    MailCommand retr = messageCommand("RETR", number);
     QByteArray message;
-    MailCommand retr;
-    retr.urlPath = "/" + QByteArray::number(number);
     retr.singleLineReply = false;
     retr.body = &message;
+    retr.bodyLimit = messageLimit_;
     transport_.run(retr);
     return message;
 }
 
 void Pop3Client::deleteMessage(int number)
 {
-    requireMessageNumber(number);
-    requireNotDeleted(number);
-    MailCommand dele;
-    dele.request = "DELE " + QByteArray::number(number);
-    transport_.run(dele);
+    transport_.run(messageCommand("DELE", number));
     deleted_.insert(number);
 }
 

@@ -103,6 +103,11 @@ QString ServerReplies::smtpLine(const QByteArray& line)
         partial_ = true;
         return QStringLiteral("The server sent a malformed reply: %1").arg(Shown(line));
     }
+    if (pending_.size() + line.size() > MaxReplySize) {
+        pending_.clear();
+        partial_ = true;
+        return QStringLiteral("The server sent an over-long reply (more than %1 bytes).").arg(MaxReplySize);
+    }
     pending_ += pending_.isEmpty() ? line.left(3) : QByteArray();
     if (line.size() > 4)
         pending_ += ' ' + line.mid(4);

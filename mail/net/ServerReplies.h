@@ -15,6 +15,10 @@ public:
     // Longer reply lines are a protocol fault. Both protocols allow 512
     // octets; real servers stay far below this.
     static constexpr qsizetype MaxLineLength = 2048;
+    // A multi-line SMTP reply longer than this in total is a protocol fault:
+    // a server that never ends its reply must not grow memory without end.
+    // Real EHLO replies stay under a kilobyte.
+    static constexpr qsizetype MaxReplySize = 64 * 1024;
 
     explicit ServerReplies(MailProtocol protocol) : protocol_(protocol) {}
 

@@ -71,6 +71,7 @@ void SmtpClient::configure(const SmtpSettings& settings, const TlsSettings& tls)
 void SmtpClient::connect()
 {
     disconnect();
+    loginUnencrypted_ = false;
     const bool authenticate = settings_.authType != SmtpAuthType::None;
     if (authenticate && settings_.userName.isEmpty())
         throw MailError(MailError::Kind::Usage, QStringLiteral("No user name is set for the SMTP account."));
@@ -100,6 +101,9 @@ void SmtpClient::connect()
     MailCommand noop; // connects, negotiates TLS and logs in
     noop.request = "NOOP";
     transport_.run(noop);
+    // Without a login no secret went out; the mail itself is not the matter.
+    if (authenticate)
+        noteLoginSecurity(settings_.tlsUse, settings_.host);
 }
 
 void SmtpClient::send(const QString& envelopeFrom, const QStringList& recipients, const QByteArray& rawMessage)

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 
@@ -29,6 +31,20 @@ FakeStep On(const QByteArray& expect, const QByteArray& reply, FakeStep::Then th
 FakeStep OnData(const QByteArray& afterData, FakeStep::Then then)
 {
     return FakeStep{"DATA", "354 End data with <CR><LF>.<CR><LF>\r\n", then, true, afterData};
+}
+
+FakeStep Drip(const QByteArray& expect, const QByteArray& reply, int intervalMs)
+{
+    FakeStep step{expect, reply, FakeStep::Then::Stall, false, {}};
+    step.dripMs = intervalMs;
+    return step;
+}
+
+FakeStep Flood(const QByteArray& expect, const QByteArray& reply, const QByteArray& repeated)
+{
+    FakeStep step{expect, reply, FakeStep::Then::Close, false, {}};
+    step.flood = repeated;
+    return step;
 }
 
 FakeMailServer::FakeMailServer(QList<FakeStep> script) : script_(std::move(script))
@@ -104,12 +120,31 @@ bool FakeMailServer::sendAll(int socket, const QByteArray& bytes)
 {
     qsizetype sent = 0;
     while (sent < bytes.size() && !stop_) {
-        const ssize_t n = ::send(socket, bytes.constData() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        // A client that stops reading must not keep the server from stopping.
+        pollfd writable{socket, POLLOUT, 0};
+        if (::poll(&writable, 1, PollMs) <= 0)
+            continue;
+        const ssize_t n = ::send(socket, bytes.constData() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
         if (n <= 0)
             return false;
         sent += n;
     }
     return sent == bytes.size();
+}
+
+// Sends one byte at a time with a pause after each; false when the client
+// closed the connection or the server is stopping.
+bool FakeMailServer::drip(int socket, const QByteArray& bytes, int intervalMs)
+{
+    for (char byte : bytes) {
+        if (stop_ || !sendAll(socket, QByteArray(1, byte)))
+            return false;
+        for (int waited = 0; waited < intervalMs && !stop_; waited += PollMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(PollMs, intervalMs - waited)));
+    }
+    return !stop_;
 }
 
 // One line from the client, without its line end; false when the client
@@ -178,7 +213,14 @@ void FakeMailServer::serve()
                 break;
             }
         }
-        if (!sendAll(client, step.reply)) {
+        const bool sent = step.dripMs > 0 ? drip(client, step.reply, step.dripMs) : sendAll(client, step.reply);
+        if (!sent) {
+            open = false;
+            break;
+        }
+        if (!step.flood.isEmpty()) {
+            while (sendAll(client, step.flood)) {
+            }
             open = false;
             break;
         }

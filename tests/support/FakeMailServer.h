@@ -5,7 +5,8 @@
 // its canned reply, and then goes on, closes the connection, or stalls (stops
 // answering while keeping the connection open). Canned replies can be
 // anything: over-long lines, malformed multi-line replies, half a reply
-// followed by a close. Later connections are accepted and closed at once, and
+// followed by a close, a reply dripped a byte at a time, or a reply that
+// floods without end. Later connections are accepted and closed at once, and
 // counted, so a test can tell that a client never reconnected behind its back.
 #include <QByteArray>
 #include <QList>
@@ -25,6 +26,8 @@ struct FakeStep {
     Then then = Then::Continue;
     bool readData = false; // after the reply, read a dot-ended message (SMTP DATA)...
     QByteArray afterData;  // ...and then send this
+    int dripMs = 0;        // > 0: the reply goes out one byte per this many ms
+    QByteArray flood;      // not empty: after the reply, sent again and again until the client closes
 };
 
 // Shorthands for scripts.
@@ -33,6 +36,10 @@ FakeStep On(const QByteArray& expect, const QByteArray& reply,
             FakeStep::Then then = FakeStep::Then::Continue);
 // "DATA", answered by 354; then the message, answered by afterData.
 FakeStep OnData(const QByteArray& afterData, FakeStep::Then then = FakeStep::Then::Continue);
+// The reply to `expect` one byte every intervalMs, then a stall.
+FakeStep Drip(const QByteArray& expect, const QByteArray& reply, int intervalMs);
+// The reply to `expect` (may be empty: at once), then `repeated` without end.
+FakeStep Flood(const QByteArray& expect, const QByteArray& reply, const QByteArray& repeated);
 
 class FakeMailServer {
 public:
@@ -58,6 +65,7 @@ public:
 private:
     void serve();
     bool sendAll(int socket, const QByteArray& bytes);
+    bool drip(int socket, const QByteArray& bytes, int intervalMs);
     bool readLine(int socket, QByteArray& line);
     void record(const QByteArray& line);
     void fail(const QString& text);

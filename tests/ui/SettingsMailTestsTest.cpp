@@ -1,5 +1,7 @@
 // "Test connection" and "Send Test Message" of the system mail settings
-// against the loopback mail rig.
+// against the loopback mail rig, and against a scripted server for what the
+// rig never does (a server that offers no TLS).
+#include "FakeMailServer.h"
 #include "MailRig.h"
 #include "MenuFixture.h"
 #include "TestDatabase.h"
@@ -27,14 +29,21 @@ protected:
     }
     ~SettingsMailTests() override { SetMessageBoxResponder(previous_); }
 
-    void usePop3(const QString& user, const QString& password)
+    // POP3SSL: 1 no TLS, 4 explicit TLS (when offered).
+    void usePop3(const QString& user, const QString& password, int tlsSetting = 1)
     {
         const MailRig& rig = MailRig::instance();
+        usePop3At(rig.host(), rig.pop3Port(), user, password, tlsSetting);
+    }
+
+    void usePop3At(const QString& host, int port, const QString& user, const QString& password, int tlsSetting)
+    {
         db.exec(QStringLiteral("UPDATE TBLSETUP SET POP3SERVER = '%1', POP3PORTNO = %2, POP3USERNAME = '%3', "
-                               "POP3PWD = '%4', POP3AUTH = 1, POP3SSL = 1")
-                    .arg(rig.host())
-                    .arg(rig.pop3Port())
-                    .arg(user, password));
+                               "POP3PWD = '%4', POP3AUTH = 1, POP3SSL = %5")
+                    .arg(host)
+                    .arg(port)
+                    .arg(user, password)
+                    .arg(tlsSetting));
     }
 
     QString onlyBoxText()
@@ -62,6 +71,56 @@ TEST_F(SettingsMailTests, TestConnectionReportsSuccess)
     TfrmSetupEmail window(db.dm());
     window.btnConnect->click();
     EXPECT_EQ(onlyBoxText(), "Connection made successfully to POP3 Server");
+}
+
+TEST_F(SettingsMailTests, TestConnectionWithTlsTakenWhereOfferedHasNoNote)
+{
+    MOX_REQUIRE_RIG();
+    const RigUser responder = MailRig::instance().user("responder");
+    usePop3(responder.login, responder.password, 4); // the rig offers STLS
+    TfrmSetupEmail window(db.dm());
+    window.btnConnect->click();
+    EXPECT_EQ(onlyBoxText(), "Connection made successfully to POP3 Server");
+}
+
+// Explicit TLS against a server that offers none: the test still succeeds,
+// and its result says the login went out in clear.
+TEST_F(SettingsMailTests, ResultsSayWhenTheLoginWentOutUnencrypted)
+{
+    using test::On;
+    using test::OnData;
+    using test::Send;
+    using Then = test::FakeStep::Then;
+    const QString note = QStringLiteral("\nTLS was not offered by 127.0.0.1; the login was sent unencrypted");
+    {
+        test::FakeMailServer server({Send("+OK ready\r\n"), On("CAPA", "+OK\r\nUSER\r\n.\r\n"),
+                                     On("USER carol", "+OK\r\n"), On("PASS carol-pw", "+OK\r\n"),
+                                     On("QUIT", "+OK\r\n", Then::Close)});
+        usePop3At(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("carol"), QStringLiteral("carol-pw"), 4);
+        TfrmSetupEmail window(db.dm());
+        window.btnConnect->click();
+        EXPECT_EQ(onlyBoxText(), "Connection made successfully to POP3 Server" + note);
+        EXPECT_EQ(server.mismatch(), QString());
+    }
+    boxes.clear();
+    {
+        const QByteArray login = QByteArray("\0carol\0carol-pw", 15).toBase64();
+        test::FakeMailServer server({Send("220 fake ESMTP\r\n"), On("EHLO", "250-fake\r\n250 AUTH PLAIN\r\n"),
+                                     On("AUTH PLAIN", "334 \r\n"), On(login, "235 2.7.0 Ok\r\n"),
+                                     On("NOOP", "250 2.0.0 Ok\r\n"), On("MAIL FROM", "250 2.1.0 Ok\r\n"),
+                                     On("RCPT TO", "250 2.1.5 Ok\r\n"), OnData("250 2.0.0 Ok: queued\r\n"),
+                                     On("QUIT", "221 Bye\r\n", Then::Close)});
+        db.exec(QStringLiteral("UPDATE TBLSETUP SET SMTPSERVER = '127.0.0.1', SMTPPORTNO = %1, SMTPAUTH = 2, "
+                               "SMTPUSERNAME = 'carol', SMTPPWD = 'carol-pw', SMTPSSL = 4")
+                    .arg(server.port()));
+        TfrmSetupEmail window(db.dm());
+        window.InputBox = [](const QString&, const QString&) -> std::optional<QString> {
+            return QStringLiteral("carol@fake.test");
+        };
+        window.btnSendTest->click();
+        EXPECT_EQ(onlyBoxText(), "Email message has been sent, please check your email inbox " + note);
+        EXPECT_EQ(server.mismatch(), QString());
+    }
 }
 
 TEST_F(SettingsMailTests, TestConnectionShowsTheServersRefusal)

@@ -44,11 +44,15 @@ inline SmtpSettings SmtpSettingsFor(const FakeMailServer& server)
     return settings;
 }
 
-// Short time-outs: a fault must end in a second or two, not a minute.
+// Short time-outs: a fault must end in a second or two, not a minute. A
+// command may take 2.5 s in all.
+inline constexpr std::chrono::milliseconds ShortCommandDeadline{2500};
+
 template <class Client>
 void UseShortTimeouts(Client& client)
 {
-    client.setTimeouts(std::chrono::milliseconds(1500), std::chrono::milliseconds(1500));
+    client.setTimeouts(MailTimeouts{std::chrono::milliseconds(1500), std::chrono::milliseconds(1500),
+                                    ShortCommandDeadline});
 }
 
 struct Recorder {

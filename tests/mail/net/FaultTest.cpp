@@ -1,6 +1,7 @@
 // Faults of a mail server: every one ends in a MailError within the time-out,
 // never a hang, a crash or a silent success, and leaves the client
-// disconnected without a second connection behind its back.
+// disconnected without a second connection behind its back. (A clean refusal
+// of one message keeps the session: see Pop3FakeServerTest.)
 #include "FakeSessions.h"
 
 #include <gtest/gtest.h>
@@ -49,14 +50,15 @@ QList<FakeStep> FullScript(const Fault& fault)
 
 const QByteArray Pop3Greeting = "+OK fake POP3 ready\r\n";
 const QByteArray Pop3Capabilities = "+OK\r\nUSER\r\n.\r\n";
+// retrieve() asks for the size before RETR.
+const FakeStep Listed = On("LIST 1", "+OK 1 400\r\n");
 
 const Fault Faults[] = {
-    {"RetrRefused", Operation::Retrieve,
-     {On("RETR 1", "-ERR There is no message 1.\r\n"), On("QUIT", "+OK\r\n", Then::Close)},
+    // A refusal with more after it leaves the dialogue out of step.
+    {"RetrRefusedOutOfStep", Operation::Retrieve,
+     {Listed, On("RETR 1", "-ERR There is no message 1.\r\nSubject: stray\r\n")},
      Kind::ServerReply, "-ERR There is no message 1."},
-    {"DeleRefused", Operation::Delete,
-     {On("DELE 1", "-ERR Message is locked.\r\n"), On("QUIT", "+OK\r\n", Then::Close)},
-     Kind::ServerReply, "-ERR Message is locked."},
+    {"RefusalCutOff", Operation::Delete, {On("DELE 1", "-ERR Message is loc", Then::Close)}, Kind::Connection},
     {"LoginRefused", Operation::Pop3Connect,
      {Send(Pop3Greeting), On("CAPA", Pop3Capabilities), On("USER", "+OK\r\n"),
       On("PASS", "-ERR [AUTH] Authentication failed.\r\n"), On("QUIT", "+OK\r\n", Then::Close)},
@@ -68,13 +70,13 @@ const Fault Faults[] = {
      {Send(Pop3Greeting), On("CAPA", Pop3Capabilities), On("QUIT", "+OK\r\n", Then::Close)},
      Kind::Usage, nullptr, Pop3AuthType::Apop},
     {"DroppedInTheMiddleOfALine", Operation::Retrieve,
-     {On("RETR 1", "+OK 400 octets\r\nSubject: half\r\nFrom: a@ri", Then::Close)}, Kind::Connection},
+     {Listed, On("RETR 1", "+OK 400 octets\r\nSubject: half\r\nFrom: a@ri", Then::Close)}, Kind::Connection},
     {"DroppedAfterWholeLines", Operation::Retrieve,
-     {On("RETR 1", "+OK 400 octets\r\nSubject: half\r\n\r\nfirst line\r\n", Then::Close)}, Kind::Connection},
+     {Listed, On("RETR 1", "+OK 400 octets\r\nSubject: half\r\n\r\nfirst line\r\n", Then::Close)}, Kind::Connection},
     {"DroppedBeforeTheReply", Operation::Count, {On("STAT", "", Then::Close)}, Kind::Connection},
-    {"StalledBeforeTheReply", Operation::Retrieve, {On("RETR 1", "", Then::Stall)}, Kind::Timeout},
+    {"StalledBeforeTheReply", Operation::Retrieve, {Listed, On("RETR 1", "", Then::Stall)}, Kind::Timeout},
     {"StalledInTheMiddleOfAReply", Operation::Retrieve,
-     {On("RETR 1", "+OK\r\nSubject: slow\r\n", Then::Stall)}, Kind::Timeout},
+     {Listed, On("RETR 1", "+OK\r\nSubject: slow\r\n", Then::Stall)}, Kind::Timeout},
     {"StalledGreeting", Operation::Pop3Connect, {Send("", Then::Stall)}, Kind::Timeout},
     {"OverLongLine", Operation::Count, {On("STAT", "+OK " + QByteArray(100000, '9') + "\r\n")}, Kind::Protocol},
     {"LongLineUnderLibcurlsOwnLimit", Operation::Count,
@@ -92,7 +94,24 @@ const Fault Faults[] = {
      Kind::ServerReply, "554 5.7.1 Message rejected"},
     {"SmtpStalledAfterData", Operation::Send, {OnData("", Then::Stall)}, Kind::Timeout},
     {"SmtpDroppedAfterData", Operation::Send, {OnData("", Then::Close)}, Kind::Connection},
+    // Hostile servers: endless data, a reply dripped slower than the command
+    // may take, a reply that never ends.
+    {"EndlessMessage", Operation::Retrieve,
+     {Listed, Flood("RETR 1", "+OK\r\n", "Filler: " + QByteArray(1000, 'x') + "\r\n")}, Kind::TooLarge},
+    {"EndlessHeader", Operation::Header,
+     {Flood("TOP 1 0", "+OK\r\n", "X-Filler: " + QByteArray(100, 'x') + "\r\n")}, Kind::TooLarge},
+    // A whole message, but one byte every 40 ms: about 6 s.
+    {"MessageDrippedPastTheDeadline", Operation::Retrieve,
+     {Listed, Drip("RETR 1", "+OK\r\nSubject: drip\r\n\r\n" + QByteArray(120, 'd') + "\r\n.\r\n", 40)},
+     Kind::Timeout},
+    {"SmtpEndlessReply", Operation::SmtpConnect,
+     {Send("220 fake ESMTP\r\n"), Flood("EHLO", "250-fake\r\n", "250-" + QByteArray(1000, 'x') + "\r\n")},
+     Kind::Protocol},
 };
+
+// Small caps keep the endless cases short; no ordinary case comes near them.
+constexpr qsizetype SmallHeaderLimit = 4 * 1024;
+constexpr qsizetype SmallMessageLimit = 64 * 1024;
 
 class ServerFault : public ::testing::TestWithParam<Fault> {};
 
@@ -105,6 +124,7 @@ TEST_P(ServerFault, EndsInMailErrorAndLeavesTheClientDisconnected)
     SmtpClient smtp3;
     UseShortTimeouts(pop3);
     UseShortTimeouts(smtp3);
+    pop3.setSizeLimits(SmallHeaderLimit, SmallMessageLimit);
     Pop3Settings pop3Settings = Pop3SettingsFor(server);
     pop3Settings.authType = fault.auth;
     pop3.configure(pop3Settings, {});
@@ -152,28 +172,36 @@ TEST_P(ServerFault, EndsInMailErrorAndLeavesTheClientDisconnected)
 INSTANTIATE_TEST_SUITE_P(Faults, ServerFault, ::testing::ValuesIn(Faults),
                          [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
-// Abort while the server says nothing: the callback is polled, its "true"
-// ends the command at once (the time-outs are far away) and drops the
-// connection.
+// Abort while the server says nothing or drips its reply: the callback is
+// polled, its "true" ends the command at once (the time-outs and the deadline
+// are far away) and drops the connection.
 struct AbortCase {
     const char* name;
     bool duringConnect;
+    QList<FakeStep> script;
 };
 
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const AbortCase& value, std::ostream* out) { *out << value.name; }
 
+const AbortCase AbortCases[] = {
+    {"DuringConnect", true, {Send(Pop3Greeting.left(3), Then::Stall)}},
+    {"DuringRetrieve", false, Pop3Login() + QList<FakeStep>{Listed, On("RETR 1", "", Then::Stall)}},
+    // A byte every 100 ms keeps the idle time-out from ever firing.
+    {"DuringDrip", false,
+     Pop3Login() + QList<FakeStep>{Listed, Drip("RETR 1", "+OK\r\nSubject: " + QByteArray(400, 'd'), 100)}},
+};
+
 class AbortWhileStalled : public ::testing::TestWithParam<AbortCase> {};
 
 TEST_P(AbortWhileStalled, EndsTheCommandAndDisconnects)
 {
-    const bool duringConnect = GetParam().duringConnect;
-    FakeMailServer server(duringConnect ? QList<FakeStep>{Send(Pop3Greeting.left(3), Then::Stall)}
-                                        : Pop3Login() + QList<FakeStep>{On("RETR 1", "", Then::Stall)});
+    const AbortCase& abortCase = GetParam();
+    FakeMailServer server(abortCase.script);
     Pop3Client client;
     client.setTimeouts(std::chrono::seconds(30), std::chrono::seconds(30));
     client.configure(Pop3SettingsFor(server), {});
-    if (!duringConnect)
+    if (!abortCase.duringConnect)
         client.connect();
 
     int polls = 0;
@@ -183,21 +211,23 @@ TEST_P(AbortWhileStalled, EndsTheCommandAndDisconnects)
         return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
     });
     try {
-        if (duringConnect)
+        if (abortCase.duringConnect)
             client.connect();
         else
             client.retrieve(1);
         FAIL() << "no error";
     } catch (const MailError& error) {
         EXPECT_EQ(error.kind(), Kind::Aborted) << error.what();
+        EXPECT_STREQ(error.what(), "Aborted.");
     }
+    // Loose: the point is "not at a time-out 30 s away".
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_GT(polls, 1);
     EXPECT_FALSE(client.connected());
     EXPECT_EQ(server.connections(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Abort, AbortWhileStalled,
-                         ::testing::Values(AbortCase{"DuringConnect", true}, AbortCase{"DuringRetrieve", false}),
+INSTANTIATE_TEST_SUITE_P(Abort, AbortWhileStalled, ::testing::ValuesIn(AbortCases),
                          [](const ::testing::TestParamInfo<AbortCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -18,8 +18,10 @@ TEST(Pop3Session, RunsEveryCommandOnOneConnectionAndQuitsAtTheEnd)
                               On("STAT", "+OK 2 320\r\n"),
                               On("TOP 1 0", "+OK\r\nSubject: first\r\nFrom: a@rig.test\r\n\r\n.\r\n"),
                               // A line starting with a dot comes dot-stuffed.
+                              On("LIST 2", "+OK 2 60\r\n"),
                               On("RETR 2", "+OK 60 octets\r\nSubject: second\r\n\r\n..signature\r\nend\r\n.\r\n"),
                               On("DELE 1", "+OK Marked to be deleted.\r\n"),
+                              On("LIST 2", "+OK 2 60\r\n"),
                               On("RETR 2", "+OK\r\nSubject: second\r\n\r\nagain\r\n.\r\n"),
                               On("QUIT", "+OK Logging out, messages deleted.\r\n", Then::Close)});
     Pop3Client client;
@@ -44,6 +46,65 @@ TEST(Pop3Session, RunsEveryCommandOnOneConnectionAndQuitsAtTheEnd)
     EXPECT_EQ(server.connections(), 1);
     EXPECT_TRUE(server.received().contains(QByteArray("USER alice"))); // padding removed
     EXPECT_EQ(server.received().last(), QByteArray("QUIT"));
+}
+
+// A clean "-ERR" to RETR, TOP or DELE, or a message over the cap by its LIST
+// size, fails only that command: the session stays in step, the next
+// command works, and QUIT applies the deletions.
+TEST(Pop3Session, RefusalOfOneMessageKeepsTheSession)
+{
+    using Kind = MailError::Kind;
+    struct Row {
+        const char* what;
+        QList<FakeStep> refusal;
+        std::function<void(Pop3Client&)> command;
+        Kind kind;
+        const char* text; // the error's text contains this
+    };
+    const Row table[] = {
+        {"RETR", {On("LIST 1", "+OK 1 400\r\n"), On("RETR 1", "-ERR There is no message 1.\r\n")},
+         [](Pop3Client& c) { c.retrieve(1); }, Kind::ServerReply, "-ERR There is no message 1."},
+        {"LIST before RETR", {On("LIST 1", "-ERR No such message\r\n")},
+         [](Pop3Client& c) { c.retrieve(1); }, Kind::ServerReply, "-ERR No such message"},
+        {"TOP", {On("TOP 1 0", "-ERR [IN-USE] Mailbox is locked\r\n")},
+         [](Pop3Client& c) { c.retrieveHeader(1); }, Kind::ServerReply, "-ERR [IN-USE] Mailbox is locked"},
+        {"DELE", {On("DELE 1", "-ERR Message is locked.\r\n")},
+         [](Pop3Client& c) { c.deleteMessage(1); }, Kind::ServerReply, "-ERR Message is locked."},
+        // Over the 64 KiB cap set below: refused before RETR goes out.
+        {"message over the cap", {On("LIST 1", "+OK 1 70000\r\n"), On("LIST 1", "+OK 1 70000\r\n")},
+         [](Pop3Client& c) {
+             EXPECT_EQ(c.messageSize(1), 70000);
+             c.retrieve(1);
+         },
+         Kind::TooLarge, "too large"},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.what);
+        FakeMailServer server(Pop3Login() + row.refusal
+                              + QList<FakeStep>{On("LIST 2", "+OK 2 30\r\n"),
+                                                On("RETR 2", "+OK\r\nSubject: next\r\n\r\n.\r\n"),
+                                                On("DELE 2", "+OK\r\n"), On("QUIT", "+OK\r\n", Then::Close)});
+        Pop3Client client;
+        UseShortTimeouts(client);
+        client.setSizeLimits(4096, 65536);
+        client.configure(Pop3SettingsFor(server), {});
+        client.connect();
+        try {
+            row.command(client);
+            ADD_FAILURE() << "not refused";
+        } catch (const MailError& error) {
+            EXPECT_EQ(error.kind(), row.kind) << error.what();
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String(row.text))) << error.what();
+        }
+        EXPECT_TRUE(client.connected());
+        EXPECT_EQ(client.retrieve(2), QByteArray("Subject: next\r\n\r\n"));
+        client.deleteMessage(2);
+        client.disconnect();
+        ASSERT_TRUE(server.waitUntilDone(5000));
+        EXPECT_EQ(server.mismatch(), QString());
+        EXPECT_EQ(server.connections(), 1);
+        EXPECT_EQ(server.received().last(), QByteArray("QUIT"));
+    }
 }
 
 TEST(Pop3Session, DestroyingAConnectedClientQuits)

@@ -83,6 +83,9 @@ TEST_P(RigPop3Login, LogsInCountsAndQuits)
     const bool tls = login.tls != TlsUse::NoTlsSupport; // the rig offers STLS
     EXPECT_EQ(collected.progress.filter(QStringLiteral("SSL: TLS negotiated: TLSv1.")).size(), tls ? 1 : 0)
         << collected.all().toStdString();
+    // The rig offers STLS: explicit TLS takes it and has nothing to warn of.
+    EXPECT_FALSE(client.loginWasUnencrypted());
+    EXPECT_EQ(collected.progress.filter(QStringLiteral("TLS was not offered")).size(), 0);
     EXPECT_TRUE(collected.progress.contains(QStringLiteral("POP3: Connected.")));
     EXPECT_TRUE(collected.progress.contains(QStringLiteral("POP3: Disconnected.")));
     EXPECT_FALSE(collected.all().contains(settings.password)) << collected.all().toStdString();

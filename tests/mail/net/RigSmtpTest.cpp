@@ -97,6 +97,9 @@ TEST_P(RigSmtpSend, MessageArrivesInTheMailbox)
     EXPECT_EQ(progress.filter(QStringLiteral("SSL: TLS negotiated: TLSv1.")).size(),
               row.tls == TlsUse::NoTlsSupport ? 0 : 1)
         << progress.join(QLatin1Char('\n')).toStdString();
+    // Every port of the rig offers TLS or starts with it: nothing to warn of.
+    EXPECT_FALSE(client.loginWasUnencrypted());
+    EXPECT_EQ(progress.filter(QStringLiteral("TLS was not offered")).size(), 0);
     ASSERT_TRUE(rig.waitForMessages(QStringLiteral("bob"), 1));
     EXPECT_TRUE(MailboxHasSubject(QStringLiteral("bob"), subject));
 }
