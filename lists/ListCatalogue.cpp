@@ -1,43 +1,12 @@
 #include "ListCatalogue.h"
 
-#include "Query.h"
-#include "SharedTransactions.h"
-#include "TdmFIB.h"
-
+#include "DataModuleAccess.h"
 
 namespace mox {
 
-namespace {
-
-TdmFIB& connectedModule()
-{
-    TdmFIB* dm = dmFIB();
-    if (!dm || !dm->dbFBAuto.isOpen())
-        throw DatabaseError("Database is not connected");
-    return *dm;
-}
-
-// One statement in the data module's read transaction, rolled back after.
-class CatalogueRead {
-public:
-    explicit CatalogueRead(const QString& sql)
-        : dm_(connectedModule()), scope_(dm_.TransRead), query_(dm_.dbFBAuto, dm_.TransRead)
-    {
-        query_.setSql(sql);
-    }
-    Query* operator->() { return &query_; }
-
-private:
-    TdmFIB& dm_;
-    ReadScope scope_;
-    Query query_;
-};
-
-} // namespace
-
 QString GetResponderTableName(qint64 responderId)
 {
-    CatalogueRead q(QStringLiteral("SELECT TBLNAME FROM TBLAUTORESPONSE WHERE ID = :ID"));
+    SharedReadQuery q(QStringLiteral("SELECT TBLNAME FROM TBLAUTORESPONSE WHERE ID = :ID"));
     q->setParam(QStringLiteral("ID"), responderId);
     q->exec();
     return q->next() ? q->field(0).asString().trimmed() : QString();
@@ -60,12 +29,12 @@ QStringList tablePrimaryKey(Transaction& transaction, const QString& tableName)
 
 QString GetTablePrimaryKey(const QString& tableName)
 {
-    return tablePrimaryKey(connectedModule().TransRead, tableName).join(QLatin1Char(';'));
+    return tablePrimaryKey(RequireDataModule().TransRead, tableName).join(QLatin1Char(';'));
 }
 
 bool FindFieldIndex(const QString& tableName, const QString& fieldName, bool& unique)
 {
-    CatalogueRead q(QStringLiteral(
+    SharedReadQuery q(QStringLiteral(
         "SELECT f.RDB$INDEX_NAME, f.RDB$RELATION_NAME, f.RDB$INDEX_ID, f.RDB$UNIQUE_FLAG, i.RDB$FIELD_NAME "
         "FROM RDB$INDICES f LEFT OUTER JOIN RDB$INDEX_SEGMENTS i on f.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
         "where f.RDB$RELATION_NAME = :tablename and i.RDB$FIELD_NAME = :fieldname "));
@@ -81,7 +50,7 @@ bool FindFieldIndex(const QString& tableName, const QString& fieldName, bool& un
 
 int GetNextIndexId(const QString& tableName)
 {
-    CatalogueRead q(
+    SharedReadQuery q(
         QStringLiteral("SELECT * FROM RDB$INDICES WHERE RDB$RELATION_NAME=:tblname ORDER BY RDB$INDEX_ID DESC "));
     q->setParam(QStringLiteral("tblname"), tableName.trimmed());
     q->exec();
