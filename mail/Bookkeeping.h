@@ -1,7 +1,7 @@
 #pragma once
 // The small database routines shared by the processing pass, the mailings
 // and the editors: send history, bounced-address and removal registers,
-// bounce phrases, due dates, special-mailing numbers and catalogue lookups.
+// bounce phrases, due dates and special-mailing numbers.
 // Each runs its own statement in one of the data module's shared
 // transactions and ends that transaction before returning.
 #include <QDate>
@@ -42,16 +42,12 @@ void AddRemoval(const QString& email, const QString& responderTitle);
 // The next special-mailing number: -1, then one below the lowest.
 int GetNextSpecialMailingNo(qint64 responderId);
 
-// TBLNAME of the auto-responder without blanks at either end.
-QString GetResponderTableName(qint64 responderId);
-
-// The key columns of a table, read from its first index, joined by ";".
-QString GetTablePrimaryKey(const QString& tableName);
-
-// True when an index covers the column; unique tells whether it is unique.
-bool FindFieldIndex(const QString& tableName, const QString& fieldName, bool& unique);
-
-// The highest index number of the table plus one; 1 without indexes.
-int GetNextIndexId(const QString& tableName);
-
 } // namespace mox
+
+// The catalogue routines (GetTablePrimaryKey, GetResponderTableName,
+// FindFieldIndex, GetNextIndexId) live in lists/ListCatalogue.h. Callers that
+// still reach them through this header, and link mox_lists, keep compiling
+// until they include it themselves; mail itself never uses them.
+#if __has_include("ListCatalogue.h")
+#include "ListCatalogue.h"
+#endif

@@ -11,10 +11,9 @@ QString SetupRowSelect()
     return QStringLiteral("Select * from tblsetup where ID = 1");
 }
 
-QStringList SetupFormTransactionParameters()
+TransactionKind SetupFormTransactionKind()
 {
-    return {QStringLiteral("isc_tpb_write"), QStringLiteral("isc_tpb_read_committed"), QStringLiteral("isc_tpb_wait"),
-            QStringLiteral("isc_tpb_no_rec_version")};
+    return TransactionKind::ReadCommittedWait;
 }
 
 void ConfigureSetupRow(Dataset& row)

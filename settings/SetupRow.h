@@ -1,19 +1,19 @@
 #pragma once
 // The settings row TBLSETUP (ID 1) as the settings windows open and store it.
+#include "Transaction.h"
+
 #include <QString>
-#include <QStringList>
 
 namespace mox {
 
 class Database;
 class Dataset;
-class Transaction;
 
 // The statement of the settings windows' row.
 QString SetupRowSelect();
 
-// The parameters of a settings window's own transaction.
-QStringList SetupFormTransactionParameters();
+// The kind of a settings window's own transaction.
+TransactionKind SetupFormTransactionKind();
 
 // Prepares the dataset on TBLSETUP (update table, key ID, committing every
 // save) without opening it.

@@ -13,7 +13,7 @@ namespace mox {
 
 TfrmSetupRowWindow::TfrmSetupRowWindow(TdmFIB& dm, QWidget* parent)
     : TfrmDefaultModal(parent),
-      TransForm(std::make_unique<Transaction>(dm.dbFBAuto, SetupFormTransactionParameters())),
+      TransForm(std::make_unique<Transaction>(dm.dbFBAuto, SetupFormTransactionKind())),
       fibSetup(std::make_unique<Dataset>(dm.dbFBAuto, *TransForm))
 {
     editors_ = new RowEditors(*fibSetup, this);

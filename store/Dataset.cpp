@@ -1,7 +1,7 @@
 #include "Dataset.h"
 
 #include "Database.h"
-#include "SqlText.h"
+#include "DatasetStatements.h"
 #include "Transaction.h"
 
 namespace mox {
@@ -166,18 +166,25 @@ bool Dataset::belongsToUpdateTable(int column) const
     return !c.field.isEmpty() && c.relation.compare(updateTable_, Qt::CaseInsensitive) == 0;
 }
 
-QString Dataset::keyCondition() const
+QList<StatementColumn> Dataset::updateTableColumns(const std::function<bool(int)>& wanted) const
 {
-    QStringList parts;
-    for (int k = 0; k < keyFields_.size(); ++k)
-        parts.append(QuoteIdentifier(keyFields_.at(k).toUpper()) + QStringLiteral(" = :OLD_KEY%1").arg(k));
-    return parts.join(QStringLiteral(" AND "));
+    QList<StatementColumn> picked;
+    for (int i = 0; i < columns_.size(); ++i)
+        if (belongsToUpdateTable(i) && wanted(i))
+            picked.append({i, columns_.at(i).field});
+    return picked;
+}
+
+void Dataset::bindValues(Query& q, const QList<StatementColumn>& used) const
+{
+    for (const StatementColumn& c : used)
+        q.setParam(valueParameter(c.column), buffer_.at(c.column));
 }
 
 void Dataset::bindKeys(Query& q, const QVector<QVariant>& row) const
 {
     for (int k = 0; k < keyFields_.size(); ++k)
-        q.setParam(QStringLiteral("OLD_KEY%1").arg(k), row.value(requireField(keyFields_.at(k))));
+        q.setParam(keyParameter(k), row.value(requireField(keyFields_.at(k))));
 }
 
 void Dataset::commitIfAuto()
@@ -192,40 +199,20 @@ void Dataset::post()
         throw DatabaseError("Dataset is not in edit or insert state");
     if (updateTable_.isEmpty())
         throw DatabaseError("Dataset has no update table");
-    const QString table = QuoteIdentifier(updateTable_.toUpper());
     Query q(database_, transaction_);
     if (state_ == State::Insert) {
-        QStringList names, markers;
-        QList<int> used;
-        for (int i = 0; i < columns_.size(); ++i) {
-            // Unset columns are left out so that their defaults apply.
-            if (!belongsToUpdateTable(i) || buffer_.at(i).isNull())
-                continue;
-            names.append(QuoteIdentifier(columns_.at(i).field));
-            markers.append(QStringLiteral(":P%1").arg(i));
-            used.append(i);
-        }
-        q.setSql(names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(table, names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
-        for (int i : used)
-            q.setParam(QStringLiteral("P%1").arg(i), buffer_.at(i));
+        // Unset columns are left out so that their defaults apply.
+        const QList<StatementColumn> used = updateTableColumns([this](int i) { return !buffer_.at(i).isNull(); });
+        q.setSql(insertStatement(updateTable_, used));
+        bindValues(q, used);
         q.exec();
     } else {
-        QStringList sets;
-        QList<int> used;
-        for (int i = 0; i < columns_.size(); ++i) {
-            if (!modified_.at(i) || !belongsToUpdateTable(i))
-                continue;
-            sets.append(QuoteIdentifier(columns_.at(i).field) + QStringLiteral(" = :P%1").arg(i));
-            used.append(i);
-        }
-        if (!sets.isEmpty()) {
+        const QList<StatementColumn> used = updateTableColumns([this](int i) { return modified_.at(i); });
+        if (!used.isEmpty()) {
             if (keyFields_.isEmpty())
                 throw DatabaseError("Dataset has no key fields");
-            q.setSql(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), keyCondition()));
-            for (int i : used)
-                q.setParam(QStringLiteral("P%1").arg(i), buffer_.at(i));
+            q.setSql(updateStatement(updateTable_, used, keyFields_));
+            bindValues(q, used);
             bindKeys(q, rows_.at(currentRow_));
             q.exec();
         }
@@ -275,7 +262,7 @@ void Dataset::deleteConfirmedRow(int row)
     if (keyFields_.isEmpty() || updateTable_.isEmpty())
         throw DatabaseError("Dataset has no update table or key fields");
     Query q(database_, transaction_);
-    q.setSql(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteIdentifier(updateTable_.toUpper()), keyCondition()));
+    q.setSql(deleteStatement(updateTable_, keyFields_));
     bindKeys(q, rows_.at(row));
     q.exec();
     rows_.removeAt(row);
@@ -285,24 +272,16 @@ void Dataset::deleteConfirmedRow(int row)
 
 void Dataset::refreshRow(int row)
 {
-    QStringList fields;
-    QList<int> used;
-    for (int i = 0; i < columns_.size(); ++i) {
-        if (!belongsToUpdateTable(i))
-            continue;
-        fields.append(QuoteIdentifier(columns_.at(i).field));
-        used.append(i);
-    }
-    if (fields.isEmpty() || keyFields_.isEmpty())
+    const QList<StatementColumn> used = updateTableColumns([](int) { return true; });
+    if (used.isEmpty() || keyFields_.isEmpty())
         return;
     Query q(database_, transaction_);
-    q.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                 .arg(fields.join(QStringLiteral(", ")), QuoteIdentifier(updateTable_.toUpper()), keyCondition()));
+    q.setSql(refreshStatement(updateTable_, used, keyFields_));
     bindKeys(q, rows_.at(row));
     q.exec();
     if (q.next())
         for (int k = 0; k < used.size(); ++k)
-            rows_[row][used.at(k)] = q.rowValues().at(k);
+            rows_[row][used.at(k).column] = q.rowValues().at(k);
 }
 
 } // namespace mox

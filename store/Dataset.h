@@ -2,6 +2,7 @@
 // An updatable dataset: a select statement whose rows are fetched on demand,
 // plus an update table and key columns from which the insert, update,
 // delete and refresh statements are derived.
+#include "DatasetStatements.h"
 #include "Query.h"
 
 #include <QStringList>
@@ -87,8 +88,10 @@ public:
 private:
     int requireField(const QString& name) const;
     bool belongsToUpdateTable(int column) const;
+    // The update table's columns for which wanted(column index) holds.
+    QList<StatementColumn> updateTableColumns(const std::function<bool(int)>& wanted) const;
+    void bindValues(Query& q, const QList<StatementColumn>& used) const;
     void bindKeys(Query& q, const QVector<QVariant>& row) const;
-    QString keyCondition() const;
     void commitIfAuto();
 
     Database& database_;

@@ -2,6 +2,7 @@
 // A statement with named parameters (":NAME"), run in one transaction.
 #include "FbApi.h"
 #include "Field.h"
+#include "ValueCodec.h"
 
 #include <QList>
 #include <QString>
@@ -15,18 +16,6 @@ namespace mox {
 
 class Database;
 class Transaction;
-
-// Describes one result column.
-struct ColumnInfo {
-    QString name;     // alias, as the statement names the column
-    QString field;    // the underlying column, empty for expressions
-    QString relation; // the table it comes from, empty for expressions
-    unsigned type = 0;
-    int subType = 0;
-    int scale = 0;
-    unsigned length = 0;
-    unsigned charSet = 0;
-};
 
 class Query {
 public:

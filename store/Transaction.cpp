@@ -34,6 +34,24 @@ unsigned char tpbTag(const QString& parameter)
 
 } // namespace
 
+QStringList TransactionKindParameters(TransactionKind kind)
+{
+    switch (kind) {
+    case TransactionKind::ReadCommittedNoWait:
+        return {QStringLiteral("write"), QStringLiteral("nowait"), QStringLiteral("read_committed"),
+                QStringLiteral("rec_version")};
+    case TransactionKind::ReadCommittedWait:
+        return {QStringLiteral("write"), QStringLiteral("read_committed"), QStringLiteral("wait"),
+                QStringLiteral("no_rec_version")};
+    }
+    throw DatabaseError("Unknown transaction kind");
+}
+
+Transaction::Transaction(Database& database, TransactionKind kind)
+    : Transaction(database, TransactionKindParameters(kind))
+{
+}
+
 Transaction::Transaction(Database& database, const QStringList& parameters)
     : database_(database), parameters_(parameters)
 {

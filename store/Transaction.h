@@ -1,5 +1,6 @@
 #pragma once
-// A transaction on a connection, with its parameter list.
+// A transaction on a connection, started with one of the named kinds the
+// program uses (or, rarely, an explicit parameter list).
 #include "FbApi.h"
 
 #include <QStringList>
@@ -8,12 +9,28 @@ namespace mox {
 
 class Database;
 
+// The two ways the program isolates its work. Both may write.
+enum class TransactionKind {
+    // Read committed with record versions, no wait: sees the latest committed
+    // rows and fails at once on a row another transaction is changing. For
+    // browsing grids and the shared short reads, which must never hang.
+    ReadCommittedNoWait,
+    // Read committed without record versions, wait: waits for a concurrent
+    // writer to finish instead of failing. For statements that must land
+    // (the shared writes, the pass, settings windows, subscriber edits).
+    ReadCommittedWait,
+};
+
+// The parameter names a kind stands for, in the order they are sent.
+QStringList TransactionKindParameters(TransactionKind kind);
+
 class Transaction {
 public:
     // Parameters by name, with or without the "isc_tpb_" prefix:
     // read, write, wait, nowait, read_committed, rec_version,
     // no_rec_version, concurrency, consistency.
     Transaction(Database& database, const QStringList& parameters);
+    Transaction(Database& database, TransactionKind kind);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -137,6 +137,41 @@ TEST_F(Queries, EngineErrorsCarryTheEnginesText)
     dm.TransWrite.rollback();
 }
 
+TEST_F(Queries, PreparedStatementRunsAgainAfterTheEngineRefusesItsValues)
+{
+    db->exec("INSERT INTO TYPES (ID) VALUES (7)");
+    TdmFIB& dm = db->dm();
+    dm.TransWrite.start();
+    Query q(dm.dbFBAuto, dm.TransWrite);
+    q.setSql("INSERT INTO TYPES (ID, I, NAME, MEMO) VALUES (:ID, :I, :NAME, :MEMO)");
+    struct Refusal {
+        const char* what;
+        QVariant id, i, name;
+    } refusals[] = {
+        {"text for a number", 1, QString("not a number"), QString("n")},
+        {"text too long for its column", 1, 1, QString(41, QLatin1Char('x'))},
+        {"an existing key", 7, 1, QString("n")},
+    };
+    // Each refused run leaves the statement, its blobs and its descriptions
+    // in order: the same prepared statement then stores a good row.
+    int nextId = 100;
+    for (const Refusal& r : refusals) {
+        q.setParam("ID", r.id);
+        q.setParam("I", r.i);
+        q.setParam("NAME", r.name);
+        q.setParam("MEMO", QString(40000, QLatin1Char('m')));
+        EXPECT_THROW(q.exec(), DatabaseError) << r.what;
+        q.setParam("ID", nextId);
+        q.setParam("I", 3);
+        q.setParam("NAME", QString("fine"));
+        ASSERT_NO_THROW(q.exec()) << r.what;
+        EXPECT_EQ(q.rowsAffected(), 1) << r.what;
+        ++nextId;
+    }
+    dm.TransWrite.commit();
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM TYPES WHERE I = 3 AND CHAR_LENGTH(MEMO) = 40000").toInt(), 3);
+}
+
 TEST_F(Queries, RepeatedParameterAndRowsAffected)
 {
     db->exec("INSERT INTO TYPES (ID, I, B) VALUES (1, 5, 5)");

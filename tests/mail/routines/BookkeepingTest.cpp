@@ -97,23 +97,6 @@ TEST_F(Bookkeeping, FollowUpDateReadsTheMessageTiming)
     EXPECT_EQ(GetFollowUpDate(7, 9, today, today), today);             // no such message: due today
 }
 
-TEST_F(Bookkeeping, CatalogueLookups)
-{
-    db.exec("CREATE TABLE EMLTWO (ID RECID, EMAIL EMAILADDR, SEQ INTEGERVALUE, CONSTRAINT PK_EMLTWO PRIMARY KEY (ID, SEQ))");
-    db.exec("CREATE UNIQUE INDEX IDX_EMLTWO01 ON EMLTWO (EMAIL)");
-    db.exec("CREATE TABLE NOKEYS (A INTEGER)");
-    db.exec("INSERT INTO TBLAUTORESPONSE (ID, TBLNAME) VALUES (2, '  EMLTWO  ')");
-    EXPECT_EQ(GetTablePrimaryKey("EMLTWO"), "ID;SEQ");
-    EXPECT_EQ(GetTablePrimaryKey("NOKEYS"), "");
-    bool unique = false;
-    EXPECT_TRUE(FindFieldIndex("EMLTWO", "EMAIL", unique));
-    EXPECT_TRUE(unique);
-    EXPECT_FALSE(FindFieldIndex("EMLTWO", "NOPE", unique));
-    EXPECT_EQ(GetNextIndexId("EMLTWO"), 3);
-    EXPECT_EQ(GetNextIndexId("NOKEYS"), 1);
-    EXPECT_EQ(GetResponderTableName(2), "EMLTWO");
-}
-
 TEST(BookkeepingWithoutDatabase, RaisingRoutinesRaiseAndSwallowingOnesStayQuiet)
 {
     EXPECT_THROW(GetNextSpecialMailingNo(1), DatabaseError);
