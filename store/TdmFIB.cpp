@@ -66,6 +66,11 @@ bool ProcessIsGone(qint64 pid)
 
 } // namespace
 
+QString AlreadyRunningMessage()
+{
+    return kAlreadyRunning;
+}
+
 QString PartialDatabasePath(const QString& databasePath, qint64 creatorPid)
 {
     return databasePath + kPartialSuffix + QString::number(creatorPid);

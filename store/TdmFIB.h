@@ -64,6 +64,9 @@ private:
     DataModuleDialogs dialogs_;
 };
 
+// What a start says when another copy of the program holds the database.
+QString AlreadyRunningMessage();
+
 // Where a start builds a new database before moving it into place.
 QString PartialDatabasePath(const QString& databasePath, qint64 creatorPid);
 // Removes partial databases whose creating process no longer exists.
