@@ -47,15 +47,15 @@ private:
     const std::function<void(bool)>& busy_;
 };
 
-// The process id in the name of a partial database, or 0 when the name is
-// not one.
-qint64 CreatorOfPartialDatabase(const QString& databasePath, const QString& candidate)
+// The process id in the file name of a partial database, or 0 when the name
+// is not one.
+qint64 CreatorOfPartialDatabase(const QString& databaseName, const QString& candidateName)
 {
-    const QString prefix = databasePath + kPartialSuffix;
-    if (!candidate.startsWith(prefix))
+    const QString prefix = databaseName + kPartialSuffix;
+    if (!candidateName.startsWith(prefix))
         return 0;
     bool number = false;
-    const qint64 pid = candidate.mid(prefix.size()).toLongLong(&number);
+    const qint64 pid = candidateName.mid(prefix.size()).toLongLong(&number);
     return number && pid > 0 ? pid : 0;
 }
 
@@ -83,11 +83,10 @@ void RemoveAbandonedCreations(const QString& databasePath)
     const QStringList candidates =
         folder.entryList({database.fileName() + kPartialSuffix + QLatin1Char('*')}, QDir::Files);
     for (const QString& name : candidates) {
-        const QString candidate = folder.filePath(name);
         // A creation still running in another process is left to finish.
-        const qint64 pid = CreatorOfPartialDatabase(databasePath, candidate);
+        const qint64 pid = CreatorOfPartialDatabase(database.fileName(), name);
         if (pid != 0 && ProcessIsGone(pid))
-            QFile::remove(candidate);
+            QFile::remove(folder.filePath(name));
     }
 }
 
