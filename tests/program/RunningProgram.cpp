@@ -33,7 +33,11 @@ QString EngineLockFolder(const QString& folder)
 
 const char* const kSetupFolder = "MOX_PROGRAM_SETUP_FOLDER";
 
-void MakeDatabase(const QString& folder)
+const char* const kSetupResponder = "MOX_PROGRAM_SETUP_RESPONDER";
+const QString kResponderWithoutMailbox =
+    QStringLiteral("INSERT INTO TBLAUTORESPONSE (ID, TITLE, TBLNAME) VALUES (5, 'Newsletter', '')");
+
+void MakeDatabase(const QString& folder, const QString& responderInsert)
 {
     DataModuleDialogs dialogs;
     dialogs.ask = [](const QString&, const QString&) { return 6; };
@@ -41,17 +45,18 @@ void MakeDatabase(const QString& folder)
     TdmFIB dm(folder, dialogs);
     if (!dm.DataModuleCreate())
         throw std::runtime_error("the program's database could not be made");
-    ExecCommitted(dm, QStringLiteral("INSERT INTO TBLAUTORESPONSE (ID, TITLE, TBLNAME) VALUES (5, 'Newsletter', '')"));
+    ExecCommitted(dm, responderInsert);
 }
 
 // The database is made by another process, with an engine lock folder of
 // its own that the program shares: the program's engine is then the only
 // one that has the database open while it runs.
-void MakeDatabaseInAnotherProcess(const QString& folder)
+void MakeDatabaseInAnotherProcess(const QString& folder, const QString& responderInsert)
 {
     QProcess maker;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kSetupFolder), folder);
+    env.insert(QString::fromLatin1(kSetupResponder), responderInsert);
     env.insert(QStringLiteral("FIREBIRD_LOCK"), EngineLockFolder(folder));
     maker.setProcessEnvironment(env);
     maker.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -67,16 +72,16 @@ TEST(ProgramFolderSetup, MakesTheDatabase)
     const char* folder = std::getenv(kSetupFolder);
     if (!folder)
         GTEST_SKIP() << "run by RunningProgram only";
-    MakeDatabase(QString::fromLocal8Bit(folder));
+    MakeDatabase(QString::fromLocal8Bit(folder), qEnvironmentVariable(kSetupResponder));
 }
 
 } // namespace
 
-RunningProgram::RunningProgram()
+RunningProgram::RunningProgram(const QString& responderInsert)
 {
     if (!dir_.isValid())
         throw std::runtime_error("no temporary folder");
-    MakeDatabaseInAnotherProcess(folder());
+    MakeDatabaseInAnotherProcess(folder(), responderInsert.isEmpty() ? kResponderWithoutMailbox : responderInsert);
     const QString binary = folder() + QStringLiteral("moxautoresponder");
     if (!QFile::copy(QStringLiteral(MOX_PROGRAM_BINARY), binary))
         throw std::runtime_error("the program could not be copied");
@@ -97,11 +102,16 @@ RunningProgram::~RunningProgram()
 
 bool RunningProgram::startAndWaitUntilIdle()
 {
+    return startAndWaitUntil([this] { return HasPassLog(folder()); });
+}
+
+bool RunningProgram::startAndWaitUntil(const std::function<bool()>& reached)
+{
     process_.start();
     if (!process_.waitForStarted())
         return false;
     const QDeadlineTimer deadline(kStartTimeoutMs);
-    while (!HasPassLog(folder())) {
+    while (!reached()) {
         if (deadline.hasExpired() || process_.state() == QProcess::NotRunning)
             return false;
         QThread::msleep(50);
