@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -111,6 +112,29 @@ QString Paragraph(const QString& markup)
     return QStringLiteral("<p style=\"white-space:pre-wrap\">") + markup + QStringLiteral("</p>");
 }
 
+// Takes every override cursor off the stack for its lifetime and puts them
+// back in the same order: a box waiting for an answer must not look busy.
+class NormalCursorWhileShown {
+public:
+    NormalCursorWhileShown()
+    {
+        while (const QCursor* cursor = QGuiApplication::overrideCursor()) {
+            saved_.push_back(*cursor);
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+    ~NormalCursorWhileShown()
+    {
+        for (auto cursor = saved_.rbegin(); cursor != saved_.rend(); ++cursor)
+            QGuiApplication::setOverrideCursor(*cursor);
+    }
+    NormalCursorWhileShown(const NormalCursorWhileShown&) = delete;
+    NormalCursorWhileShown& operator=(const NormalCursorWhileShown&) = delete;
+
+private:
+    std::vector<QCursor> saved_; // top of the stack first
+};
+
 int ExecMessageBox(const MessageBoxRequest& request)
 {
     QWidget* parent = QApplication::activeModalWidget();
@@ -150,7 +174,10 @@ int ExecMessageBox(const MessageBoxRequest& request)
             box.setEscapeButton(button);
     }
 
-    box.exec();
+    {
+        const NormalCursorWhileShown normalCursor;
+        box.exec();
+    }
     const QAbstractButton* clicked = box.clickedButton();
     for (const auto& [button, result] : results)
         if (button == clicked)

@@ -4,8 +4,13 @@
 #include "SchemaScript.h"
 #include "SqlText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
 
 namespace mox {
 
@@ -18,6 +23,8 @@ const QString kNewInstallQuestion = QStringLiteral(
     "Would you like to create now");
 const QString kWelcome = QStringLiteral(
     "Your Autoresponder database has been created successfully\r\rWelcome to Mox Auto-responder utility\r");
+const QString kPartialSuffix = QStringLiteral(".tmp-");
+const QString kNotMovedIntoPlace = QStringLiteral("The new database could not be saved as %1");
 const QString kAlreadyRunning = QStringLiteral(
     "Mox Auto Responder is already running: its database is open in another copy of the program.\r"
     "Use the copy that is running, or close it and start again.");
@@ -40,7 +47,48 @@ private:
     const std::function<void(bool)>& busy_;
 };
 
+// The process id in the file name of a partial database, or 0 when the name
+// is not one.
+qint64 CreatorOfPartialDatabase(const QString& databaseName, const QString& candidateName)
+{
+    const QString prefix = databaseName + kPartialSuffix;
+    if (!candidateName.startsWith(prefix))
+        return 0;
+    bool number = false;
+    const qint64 pid = candidateName.mid(prefix.size()).toLongLong(&number);
+    return number && pid > 0 ? pid : 0;
+}
+
+bool ProcessIsGone(qint64 pid)
+{
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 } // namespace
+
+QString AlreadyRunningMessage()
+{
+    return kAlreadyRunning;
+}
+
+QString PartialDatabasePath(const QString& databasePath, qint64 creatorPid)
+{
+    return databasePath + kPartialSuffix + QString::number(creatorPid);
+}
+
+void RemoveAbandonedCreations(const QString& databasePath)
+{
+    const QFileInfo database(databasePath);
+    const QDir folder = database.dir();
+    const QStringList candidates =
+        folder.entryList({database.fileName() + kPartialSuffix + QLatin1Char('*')}, QDir::Files);
+    for (const QString& name : candidates) {
+        // A creation still running in another process is left to finish.
+        const qint64 pid = CreatorOfPartialDatabase(database.fileName(), name);
+        if (pid != 0 && ProcessIsGone(pid))
+            QFile::remove(folder.filePath(name));
+    }
+}
 
 TdmFIB* dmFIB()
 {
@@ -119,6 +167,38 @@ void TdmFIB::runSchemaPiece(const QString& piece)
     fibScriptIT.clear();
 }
 
+void TdmFIB::buildDatabaseAt(const QString& path)
+{
+    // The path is a literal in the statement: a quote in a folder name
+    // must not end it.
+    const QString statement = QStringLiteral("CREATE DATABASE ") + QuoteLiteral(path) + QStringLiteral(" ")
+        + QStringLiteral("PAGE_SIZE = 4096\r\n") + QStringLiteral("DEFAULT CHARACTER SET WIN1251\r\n");
+    dbFBAuto.createDatabase(statement, 3);
+    dbFBAuto.close();
+    dbFBAuto.open(path, QString());
+    TransWrite.start();
+    for (const QString& piece : schemaPieces)
+        runSchemaPiece(piece);
+    Query::ExecuteImmediate(TransWrite, SettingsRowInsert());
+    if (TransWrite.active())
+        TransWrite.commit();
+    dbFBAuto.close();
+}
+
+void TdmFIB::discardPartialDatabase(const QString& path)
+{
+    try {
+        if (dbFBAuto.isOpen())
+            dbFBAuto.drop();
+    } catch (...) {
+    }
+    try {
+        dbFBAuto.close();
+    } catch (...) {
+    }
+    QFile::remove(path);
+}
+
 bool TdmFIB::CreateNewDatabase()
 {
     if (!dialogs_.ask || dialogs_.ask(QStringLiteral("New Install"), kNewInstallQuestion) != 6)
@@ -126,37 +206,30 @@ bool TdmFIB::CreateNewDatabase()
 
     const QString path = DatabasePath();
     QDir().mkpath(programFolder_ + QStringLiteral("data"));
+    RemoveAbandonedCreations(path);
+    // Built under a name of this process and moved into place only when
+    // complete: a start that is killed halfway leaves nothing that a later
+    // start could take for the database, and a failure here removes only
+    // what this start made.
+    const QString partPath = PartialDatabasePath(path, QCoreApplication::applicationPid());
+    QFile::remove(partPath); // left by an earlier process that had this id
     BusyCursor busy(dialogs_.busy);
     try {
-        // The path is a literal in the statement: a quote in a folder name
-        // must not end it.
-        const QString statement = QStringLiteral("CREATE DATABASE ") + QuoteLiteral(path) + QStringLiteral(" ")
-            + QStringLiteral("PAGE_SIZE = 4096\r\n") + QStringLiteral("DEFAULT CHARACTER SET WIN1251\r\n");
-        dbFBAuto.createDatabase(statement, 3);
-        dbFBAuto.close();
-        dbFBAuto.open(path, QString());
-        TransWrite.start();
-        for (const QString& piece : schemaPieces)
-            runSchemaPiece(piece);
-        Query::ExecuteImmediate(TransWrite, SettingsRowInsert());
-        if (TransWrite.active())
-            TransWrite.commit();
-        dbFBAuto.close();
+        buildDatabaseAt(partPath);
     } catch (const DatabaseError& e) {
         if (dialogs_.inform)
             dialogs_.inform(QStringLiteral("ERROR"), e.message());
-        // Leave no half-made database behind: the next start asks again.
-        try {
-            if (!dbFBAuto.isOpen())
-                dbFBAuto.open(path, QString());
-            dbFBAuto.drop();
-        } catch (...) {
-        }
-        try {
-            dbFBAuto.close();
-        } catch (...) {
-        }
-        QFile::remove(path);
+        discardPartialDatabase(partPath);
+        return false;
+    }
+    // The rename never replaces a file: when another start finished first,
+    // its database is the one, and this one is thrown away.
+    if (!QFile::rename(partPath, path)) {
+        QFile::remove(partPath);
+        if (QFile::exists(path))
+            return true;
+        if (dialogs_.inform)
+            dialogs_.inform(QStringLiteral("ERROR"), kNotMovedIntoPlace.arg(QDir::toNativeSeparators(path)));
         return false;
     }
     if (dialogs_.inform)

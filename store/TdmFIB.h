@@ -54,10 +54,23 @@ private:
     void dbFBAutoAfterConnect();
     void dbFBAutoAfterDisconnect();
     void runSchemaPiece(const QString& piece);
+    // Creates the database file at path with the whole schema and the
+    // settings row, and detaches from it.
+    void buildDatabaseAt(const QString& path);
+    // Removes the file this start was creating, and nothing else.
+    void discardPartialDatabase(const QString& path);
 
     QString programFolder_;
     DataModuleDialogs dialogs_;
 };
+
+// What a start says when another copy of the program holds the database.
+QString AlreadyRunningMessage();
+
+// Where a start builds a new database before moving it into place.
+QString PartialDatabasePath(const QString& databasePath, qint64 creatorPid);
+// Removes partial databases whose creating process no longer exists.
+void RemoveAbandonedCreations(const QString& databasePath);
 
 // The data module while it exists (created once at start-up).
 TdmFIB* dmFIB();

@@ -1,34 +1,58 @@
-// Program start: the main window first (it fixes the program folder), then
-// the data module, which creates the database on first start and opens the
-// connection; without a connection the program ends.
+// Program start: one copy per program folder (a second start shows the
+// running copy's window and says so), the main window, then the data
+// module, which creates the database on first start and opens the
+// connection; without a connection the program ends. Once the database
+// engine is loaded, SIGTERM, SIGINT and SIGHUP end the program the way
+// Exit does.
 #include "AppIcon.h"
 #include "AppInfo.h"
+#include "OrderlyExit.h"
+#include "ProgramApplication.h"
 #include "ProgramFolder.h"
+#include "SingleInstance.h"
 #include "StartupDialogs.h"
 #include "TdmFIB.h"
+#include "TerminationSignals.h"
 #include "ufrmMenu.h"
-
-#include <QApplication>
 
 #include <memory>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Before any thread exists, so that no thread of the database engine
+    // is ever interrupted by them; they are read from the event loop below.
+    mox::TerminationSignals::blockInAllThreads();
+    mox::ProgramApplication app(argc, argv);
     QApplication::setApplicationName(mox::ApplicationTitle());
     QApplication::setWindowIcon(mox::AppIcon());
     // The tray keeps the program running while its window is hidden; the
     // program ends when the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    auto frmMenu = std::make_unique<mox::TfrmMenu>();
+    const QString programFolder = mox::ProgramFolderForExecutable(QCoreApplication::applicationDirPath());
+    mox::SingleInstance instance(programFolder);
+    if (!instance.acquire()) {
+        mox::SingleInstance::askRunningCopyToShow(programFolder);
+        mox::MessageBoxDialogs().inform(QStringLiteral("ERROR"), mox::AlreadyRunningMessage());
+        return 0;
+    }
+
+    auto frmMenu = std::make_unique<mox::TfrmMenu>(programFolder);
     QObject::connect(frmMenu.get(), &mox::TfrmMenu::windowClosed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    QObject::connect(&instance, &mox::SingleInstance::showRequested, frmMenu.get(),
+                     &mox::TfrmMenu::ShowMoxAutoResponder);
 
     auto dmFIB = std::make_unique<mox::TdmFIB>(mox::ProgramFolder(), mox::MessageBoxDialogs());
     frmMenu->setDataModule(dmFIB.get());
     if (!dmFIB->DataModuleCreate())
         return 0;
+
+    // Read from here on, once the engine has been loaded: a signal that
+    // came earlier has been waiting and is handled now.
+    mox::OrderlyExit orderlyExit([menu = frmMenu.get()] { menu->File_ExitExecute(); });
+    mox::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &mox::TerminationSignals::received, &orderlyExit, &mox::OrderlyExit::request);
 
     frmMenu->showMaximized();
     const int result = QApplication::exec();

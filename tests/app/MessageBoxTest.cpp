@@ -240,5 +240,34 @@ TEST(MessageBox, ResponderAnswersWithoutShowingABox)
               MsgResult::Ok);
 }
 
+
+// A busy cursor (one or several pushed) gives way to the normal arrow while
+// the box waits for an answer, and is back, stacked as before, afterwards.
+TEST(MessageBox, BusyCursorGivesWayWhileTheBoxIsShown)
+{
+    for (int pushed : {1, 2}) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        if (pushed == 2)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        bool overriddenWhileShown = true;
+        ShowAndInteract(
+            [&](QMessageBox& box) {
+                overriddenWhileShown = QApplication::overrideCursor() != nullptr;
+                PressKeyInFocus(box, Qt::Key_Return);
+            },
+            QString(), QString(), QStringLiteral("busy"), MsgButton::Ok, MsgIcon::Information, MsgDefault::First);
+        EXPECT_FALSE(overriddenWhileShown) << pushed << " pushed";
+        ASSERT_NE(QApplication::overrideCursor(), nullptr) << pushed << " pushed";
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), pushed == 2 ? Qt::WaitCursor : Qt::BusyCursor);
+        QApplication::restoreOverrideCursor();
+        if (pushed == 2) {
+            ASSERT_NE(QApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+            QApplication::restoreOverrideCursor();
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
 } // namespace
 } // namespace mox

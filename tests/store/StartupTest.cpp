@@ -2,14 +2,20 @@
 // path, and later starts.
 #include "Query.h"
 #include "TdmFIB.h"
+#include "TestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdlib>
+#include <unistd.h>
 
 using namespace mox;
 
@@ -35,7 +41,148 @@ std::unique_ptr<TdmFIB> makeModule(const QString& folder, Script& s)
     return dm;
 }
 
+// Another start of the data module in a process of its own: this test
+// program run for the child test below, on the folder and in the mode given
+// through the environment.
+const char* const kChildFolder = "MOX_STARTUP_CHILD_FOLDER";
+const char* const kChildMode = "MOX_STARTUP_CHILD_MODE";
+
+std::unique_ptr<QProcess> startChild(const QString& folder, const QString& mode)
+{
+    auto child = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildFolder, folder);
+    env.insert(kChildMode, mode);
+    child->setProcessEnvironment(env);
+    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartupChild.StartsOnTheGivenFolder"});
+    return child;
+}
+
+// The files in the data folder, by name, separated by blanks.
+std::string dataFiles(const QString& folder)
+{
+    return QDir(folder + "data").entryList(QDir::Files).join(' ').toStdString();
+}
+
+// The number of tables a complete creation makes.
+int completeTableCount()
+{
+    static const int count = [] {
+        test::TestDatabase reference;
+        return reference.scalar("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0").toInt();
+    }();
+    return count;
+}
+
+// Opens the folder's database as a later start does and checks that it is
+// complete: every table and the one settings row.
+void expectCompleteDatabase(const QString& folder)
+{
+    Script s;
+    auto dm = makeModule(folder, s);
+    ASSERT_TRUE(dm->DataModuleCreate());
+    EXPECT_TRUE(s.asked.isEmpty());
+    EXPECT_EQ(test::Scalar(*dm, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0").toInt(),
+              completeTableCount());
+    EXPECT_EQ(test::Scalar(*dm, "SELECT COUNT(*) FROM TBLSETUP").toInt(), 1);
+}
+
 } // namespace
+
+// Not a test of its own: the other process of the tests below.
+//   "race": answers Yes once the file "go" appears in the folder, so that
+//           two starts pass the question together;
+//   "killed": dies as soon as the new database file exists.
+TEST(StartupChild, StartsOnTheGivenFolder)
+{
+    const char* folderValue = std::getenv(kChildFolder);
+    if (!folderValue)
+        GTEST_SKIP() << "run by the start-up tests only";
+    const QString folder = QString::fromLocal8Bit(folderValue);
+    const QString mode = QString::fromLocal8Bit(std::getenv(kChildMode));
+    Script s;
+    auto dm = makeModule(folder, s);
+    DataModuleDialogs d;
+    d.ask = [&](const QString&, const QString&) {
+        while (mode == "race" && !QFile::exists(folder + "go"))
+            QThread::msleep(1);
+        return 6;
+    };
+    d.inform = [](const QString& instruction, const QString& content) {
+        fprintf(stderr, "child informed: %s|%s\n", qPrintable(instruction), qPrintable(content));
+    };
+    dm = std::make_unique<TdmFIB>(folder, d);
+    if (mode == "killed")
+        dm->ShowConnectionStatus = [](bool connected) {
+            if (connected)
+                _exit(9);
+        };
+    EXPECT_TRUE(dm->DataModuleCreate());
+}
+
+TEST(Startup, TwoStartsAtOnceOnAnEmptyFolderLeaveOneCompleteDatabase)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    auto first = startChild(folder, "race");
+    auto second = startChild(folder, "race");
+    ASSERT_TRUE(first->waitForStarted());
+    ASSERT_TRUE(second->waitForStarted());
+    QFile go(folder + "go");
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    ASSERT_TRUE(first->waitForFinished(60000));
+    ASSERT_TRUE(second->waitForFinished(60000));
+    // One of them created the database; the other found it made, or found
+    // it held by the first (embedded, one process holds a file at a time).
+    EXPECT_TRUE(first->exitCode() == 0 || second->exitCode() == 0);
+
+    EXPECT_EQ(dataFiles(folder), "fibemail.fdb");
+    expectCompleteDatabase(folder);
+}
+
+TEST(Startup, CreationKilledHalfwayIsNotTakenForTheDatabase)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    auto killed = startChild(folder, "killed");
+    ASSERT_TRUE(killed->waitForFinished(60000));
+    ASSERT_EQ(killed->exitCode(), 9);
+    ASSERT_FALSE(dataFiles(folder).empty()) << "the killed start made no file";
+
+    // The next start asks again and makes a complete database; what the
+    // killed start left is cleared away.
+    Script s;
+    {
+        auto dm = makeModule(folder, s);
+        EXPECT_TRUE(dm->DataModuleCreate());
+    }
+    EXPECT_EQ(s.asked.size(), 1);
+    EXPECT_EQ(dataFiles(folder), "fibemail.fdb");
+    expectCompleteDatabase(folder);
+}
+
+TEST(Startup, FailingCreationLeavesAnExistingDatabaseAlone)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    {
+        Script s;
+        auto dm = makeModule(folder, s);
+        ASSERT_TRUE(dm->DataModuleCreate());
+    }
+    // A start that decided to create while another finished first.
+    Script s;
+    {
+        auto dm = makeModule(folder, s);
+        dm->schemaPieces[2] = "CREATE TABLE BROKEN (ID NO_SUCH_DOMAIN);";
+        EXPECT_FALSE(dm->CreateNewDatabase());
+        EXPECT_FALSE(dm->dbFBAuto.isOpen());
+    }
+    EXPECT_EQ(dataFiles(folder), "fibemail.fdb");
+    expectCompleteDatabase(folder);
+}
 
 TEST(Startup, FirstStartAsksCreatesWelcomesAndConnects)
 {
