@@ -464,6 +464,7 @@ void TfrmMenu::setDataModule(TdmFIB* dm)
     responderModel->setCaptionFunction([](const QString& field) {
         return field == QLatin1String("TITLE") ? QStringLiteral("Auto Responder") : field;
     });
+    connect(responderModel, &DatasetModel::databaseError, this, &TfrmMenu::showError);
     responderTitles_ = new ResponderTitleModel(*fibResponder, this);
     responderTitles_->setSourceModel(responderModel);
     cxGridResponse->setModel(responderTitles_);
@@ -752,8 +753,9 @@ void TfrmMenu::cxGridResponseFocusedRecordChanged(int row)
 {
     if (!fibResponder || !fibResponder->active() || row < 0 || row >= fibResponder->rowCount())
         return;
-    // A cell still being typed belongs to the list shown so far.
-    gridEmail->post();
+    // A cell still being typed, and a new row filled in, belong to the list
+    // shown so far; a new row left empty is dropped.
+    gridEmail->leaveRow();
     lblHeading->setText(fibResponder->value(row, QStringLiteral("TITLE")).toString().trimmed());
     closeSubscriberList();
 
