@@ -253,7 +253,7 @@ TEST_F(MainWindowLists, ReadErrorWhileScrollingIsShownAndTheWindowGoesOn)
 struct NewRowCase {
     const char* name;
     const char* typed; // "" types nothing
-    std::function<void(TfrmMenu&)> leave;
+    std::function<void(MenuUnderTest&)> leave;
     int storedRows;
 };
 
@@ -289,20 +289,20 @@ TEST_P(NewSubscriberRow, IsStoredOnlyWhenPostedOrLeftWithData)
     EXPECT_EQ(grid->view()->model()->rowCount(), c.storedRows);
 }
 
-const auto selectOther = [](TfrmMenu& m) {
+const auto selectOther = [](MenuUnderTest& m) {
     m.selectResponder(1); // "beta"
 };
 
 INSTANTIATE_TEST_SUITE_P(
     Grid, NewSubscriberRow,
     ::testing::Values(
-        NewRowCase{"CancelledEmpty", "", [](TfrmMenu& m) { m.gridEmail->cancel(); }, 2},
-        NewRowCase{"CancelledTyped", "dee@rig.test", [](TfrmMenu& m) { m.gridEmail->cancel(); }, 2},
-        NewRowCase{"LeftEmptyForAnotherRow", "", [](TfrmMenu& m) { m.gridEmail->first(); }, 2},
-        NewRowCase{"LeftTypedForAnotherRow", "dee@rig.test", [](TfrmMenu& m) { m.gridEmail->first(); }, 3},
+        NewRowCase{"CancelledEmpty", "", [](MenuUnderTest& m) { m.gridEmail->cancel(); }, 2},
+        NewRowCase{"CancelledTyped", "dee@rig.test", [](MenuUnderTest& m) { m.gridEmail->cancel(); }, 2},
+        NewRowCase{"LeftEmptyForAnotherRow", "", [](MenuUnderTest& m) { m.gridEmail->first(); }, 2},
+        NewRowCase{"LeftTypedForAnotherRow", "dee@rig.test", [](MenuUnderTest& m) { m.gridEmail->first(); }, 3},
         NewRowCase{"LeftEmptyForAnotherResponder", "", selectOther, 2},
         NewRowCase{"LeftTypedForAnotherResponder", "dee@rig.test", selectOther, 3},
-        NewRowCase{"PostedTyped", "dee@rig.test", [](TfrmMenu& m) { m.gridEmail->post(); }, 3}),
+        NewRowCase{"PostedTyped", "dee@rig.test", [](MenuUnderTest& m) { m.gridEmail->post(); }, 3}),
     [](const ::testing::TestParamInfo<NewRowCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,29 @@
+#include "SettingsCommands.h"
+
+#include "WindowCommands.h"
+#include "ufrmSetupCompany.h"
+#include "ufrmSetupEmail.h"
+
+namespace mox {
+
+void registerSettingsCommands(WindowCommands& commands)
+{
+    // A changed check interval takes effect when the window closes: the
+    // timer stays stopped while it is open and is armed again afterwards.
+    commands.add({QStringLiteral("Setup_Settings"), QStringLiteral("System settings..."), QStyle::SP_ComputerIcon,
+                  QStringLiteral("Setup"),
+                  [](const WindowCommandContext& context) {
+                      TfrmSetupEmail frm(context.dm, context.parent);
+                      frm.exec();
+                  },
+                  false, true});
+    commands.add({QStringLiteral("Setup_Company"), QStringLiteral("Your company details..."), QStyle::SP_DirHomeIcon,
+                  QStringLiteral("Setup"),
+                  [](const WindowCommandContext& context) {
+                      TfrmsetupCompany frm(context.dm, context.parent);
+                      frm.exec();
+                  },
+                  false, false});
+}
+
+} // namespace mox
