@@ -44,6 +44,17 @@ struct WindowCommand {
     bool needsOpenList = false;    // runs only while the auto-responder list is open
 };
 
+// The opener of a window that takes the data module and its parent and
+// runs as a modal dialog: most windows of the program.
+template <typename Window>
+std::function<void(const WindowCommandContext&)> modalWindow()
+{
+    return [](const WindowCommandContext& context) {
+        Window window(context.dm, context.parent);
+        window.exec();
+    };
+}
+
 // The page name of the application menu's entries.
 inline const QString kApplicationMenu = QStringLiteral("Application menu");
 

@@ -12,18 +12,10 @@ void registerSettingsCommands(WindowCommands& commands)
     // timer stays stopped while it is open and is armed again afterwards.
     commands.add({QStringLiteral("Setup_Settings"), QStringLiteral("System settings..."), QStyle::SP_ComputerIcon,
                   QStringLiteral("Setup"),
-                  [](const WindowCommandContext& context) {
-                      TfrmSetupEmail frm(context.dm, context.parent);
-                      frm.exec();
-                  },
-                  false, true});
+                  modalWindow<TfrmSetupEmail>(), false, true});
     commands.add({QStringLiteral("Setup_Company"), QStringLiteral("Your company details..."), QStyle::SP_DirHomeIcon,
                   QStringLiteral("Setup"),
-                  [](const WindowCommandContext& context) {
-                      TfrmsetupCompany frm(context.dm, context.parent);
-                      frm.exec();
-                  },
-                  false, false});
+                  modalWindow<TfrmsetupCompany>(), false, false});
 }
 
 } // namespace mox

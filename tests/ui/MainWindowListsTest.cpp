@@ -59,14 +59,6 @@ protected:
         menu->selectResponder(row);
         return row;
     }
-
-    int errorBoxes() const
-    {
-        int count = 0;
-        for (const MessageBoxRequest& box : boxes)
-            count += box.instruction == "ERROR";
-        return count;
-    }
 };
 
 TEST_F(MainWindowLists, TitlesSortedOneColumnFirstFocusedAndTypeAheadFinds)

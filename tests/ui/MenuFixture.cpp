@@ -71,6 +71,14 @@ void MenuFixture::endProgram()
     dm.reset();
 }
 
+int MenuFixture::errorBoxes() const
+{
+    int count = 0;
+    for (const MessageBoxRequest& box : boxes)
+        count += box.instruction == QLatin1String("ERROR");
+    return count;
+}
+
 void MenuFixture::exec(const QString& sql)
 {
     ExecCommitted(*dm, sql);

@@ -142,6 +142,9 @@ protected:
     // Destroys the window, then the data module, as a normal exit does.
     void endProgram();
 
+    // The error boxes shown so far.
+    int errorBoxes() const;
+
     // Statements against the program's own connection.
     void exec(const QString& sql);
     QVariant scalar(const QString& sql);

@@ -71,14 +71,6 @@ protected:
             titles << pager->tabText(i);
         return titles;
     }
-
-    int errorBoxes() const
-    {
-        int count = 0;
-        for (const MessageBoxRequest& box : boxes)
-            count += box.instruction == "ERROR";
-        return count;
-    }
 };
 
 TEST_F(MainWindowCommands, PagesAndApplicationMenuKeepTheirCaptionsOrderAndDisabledWindows)
@@ -139,20 +131,14 @@ TEST_F(MainWindowCommands, FailingWindowIsReportedAndThePausedTimerReArmed)
     } cases[] = {{"paused, fails", true, true}, {"paused, closes", true, false}, {"running, fails", false, true}};
     bool timerRanWhileOpen = true;
     bool failNow = false;
-    testCommands.add({"Setup_Bounced", "Bounced mail text...", QStyle::SP_FileIcon, "Setup",
-                      [&](const WindowCommandContext&) {
-                          timerRanWhileOpen = menu->checkTimerActive();
-                          if (failNow)
-                              throw std::runtime_error("the window could not open");
-                      },
-                      false, true});
-    testCommands.add({"Process_email", "Send email to list...", QStyle::SP_ArrowForward, "Process",
-                      [&](const WindowCommandContext&) {
-                          timerRanWhileOpen = menu->checkTimerActive();
-                          if (failNow)
-                              throw std::runtime_error("the window could not open");
-                      },
-                      false, false});
+    const auto openOrFail = [&](const WindowCommandContext&) {
+        timerRanWhileOpen = menu->checkTimerActive();
+        if (failNow)
+            throw std::runtime_error("the window could not open");
+    };
+    testCommands.add({"Setup_Bounced", "Bounced mail text...", QStyle::SP_FileIcon, "Setup", openOrFail, false, true});
+    testCommands.add(
+        {"Process_email", "Send email to list...", QStyle::SP_ArrowForward, "Process", openOrFail, false, false});
     ASSERT_TRUE(startProgram());
     showAndWaitForStart();
     for (const Case& c : cases) {
