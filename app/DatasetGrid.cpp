@@ -88,6 +88,7 @@ DatasetGrid::DatasetGrid(QWidget* parent)
     };
 
     navigator_->setObjectName(QStringLiteral("navigator"));
+    view_->setObjectName(QStringLiteral("view"));
     navigator_->setIconSize(QSize(16, 16));
     navigator_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     actFirst = AddNavigatorAction(navigator_, QStyle::SP_MediaSkipBackward, tr("First"), tr("First record"));

@@ -7,6 +7,8 @@
 #include "Dataset.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -199,6 +201,21 @@ TEST_F(MainWindowLists, TrayMenuInOrderAndHideWithoutATrayMinimises)
     EXPECT_TRUE(menu->isMinimized());
     menu->ShowMoxAutoResponder1->trigger();
     EXPECT_FALSE(menu->isMinimized());
+}
+
+// Every control a user can reach has a name an assistive tool can read:
+// its own text, its label's, or one given to it (grids, icon buttons).
+TEST_F(MainWindowLists, EveryControlHasAnAccessibleName)
+{
+    QStringList unnamed;
+    for (QWidget* widget : menu->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << widget->metaObject()->className() + QStringLiteral(" ") + widget->objectName();
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
 }
 
 // A list whose rows cannot all be read: a computed column fails on one row
