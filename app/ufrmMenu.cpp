@@ -6,6 +6,7 @@
 #include "CountdownDisplay.h"
 #include "DatasetGrid.h"
 #include "DesktopSettings.h"
+#include "LinkPanel.h"
 #include "MessageBox.h"
 #include "PlannedWindowCommands.h"
 #include "ProgramFolder.h"
@@ -23,7 +24,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -51,13 +51,6 @@ constexpr int kWidestStartColumn = 320;
 const QString kCaption = QStringLiteral("Mox Auto-responder utility");
 const QString kTrayHint = QStringLiteral("Mox Auto-Responder Utility");
 
-// A link line's text: one anchor; the words are shown as plain text, so a
-// title holding markup characters shows as typed.
-QString Anchor(const QString& name, const QString& words)
-{
-    return QStringLiteral("<a href=\"%1\">%2</a>").arg(name, words.toHtmlEscaped());
-}
-
 QPixmap StatusDot(const QColor& colour)
 {
     const qreal ratio = qApp->devicePixelRatio();
@@ -77,51 +70,6 @@ QAction* NewAction(QObject* owner, const QString& name, const QString& caption, 
     auto* action = new QAction(qApp->style()->standardIcon(icon), caption, owner);
     action->setObjectName(name);
     return action;
-}
-
-// A link label that looks disabled while it is: rich text draws its links
-// in the link colour whatever the label's state, so the line is faded, and
-// its icon greyed with it.
-class LinkLabel : public QLabel {
-public:
-    LinkLabel(const QString& text, QLabel* icon) : QLabel(text), icon_(icon) {}
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        if (event->type() == QEvent::EnabledChange) {
-            icon_->setEnabled(isEnabled());
-            if (isEnabled()) {
-                setGraphicsEffect(nullptr);
-            } else {
-                auto* faded = new QGraphicsOpacityEffect(this);
-                faded->setOpacity(0.45);
-                setGraphicsEffect(faded);
-            }
-        }
-        QLabel::changeEvent(event);
-    }
-
-private:
-    QLabel* icon_;
-};
-
-// A line of the link panel: an icon and the link.
-QLabel* AddLinkLine(QVBoxLayout* panel, QStyle::StandardPixmap icon, const QString& name, const QString& text)
-{
-    auto* line = new QHBoxLayout;
-    line->setSpacing(8);
-    auto* image = new QLabel;
-    image->setPixmap(qApp->style()->standardIcon(icon).pixmap(16, 16));
-    auto* link = new LinkLabel(text, image);
-    link->setObjectName(name);
-    link->setTextFormat(Qt::RichText);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    link->setOpenExternalLinks(false);
-    line->addWidget(image);
-    line->addWidget(link, 1);
-    panel->addLayout(line);
-    return link;
 }
 
 // Restores a widget's drawing however the work in between ends.
@@ -305,29 +253,10 @@ void TfrmMenu::buildLists()
     headerLayout->setContentsMargins(12, 8, 12, 4);
     headerLayout->addWidget(lblHeading);
 
-    pnlOptions = new QFrame;
-    pnlOptions->setObjectName(QStringLiteral("pnlOptions"));
-    auto* links = new QVBoxLayout(pnlOptions);
-    links->setContentsMargins(14, 4, 12, 6);
-    links->setSpacing(6);
-    lnkEditResponder = AddLinkLine(links, QStyle::SP_FileDialogDetailedView, QStringLiteral("lnkEditResponder"),
-                                   Anchor(QStringLiteral("edit"), QStringLiteral("Edit Auto responder")));
-    lnkFollowUp = AddLinkLine(links, QStyle::SP_FileDialogContentsView, QStringLiteral("lnkFollowUp"),
-                              Anchor(QStringLiteral("followup"), QStringLiteral("Followup sequence for  Auto responder")));
-    lnkDeleteBounce = AddLinkLine(links, QStyle::SP_TrashIcon, QStringLiteral("lnkDeleteBounce"),
-                                  Anchor(QStringLiteral("deletebounce"), QStringLiteral("Delete bounced emails from Auto responder")));
-    lnkProcessAuto = AddLinkLine(links, QStyle::SP_BrowserReload, QStringLiteral("lnkProcessAuto"),
-                                 Anchor(QStringLiteral("processauto"), QStringLiteral("Check and process autoresponders")));
-    lblSpecialEmail = AddLinkLine(links, QStyle::SP_FileDialogInfoView, QStringLiteral("lblSpecialEmail"),
-                                  Anchor(QStringLiteral("specialmail"), QStringLiteral("View recent special mailings")));
-    links->addStretch(1);
-    for (QLabel* link : {lnkEditResponder, lnkFollowUp, lnkDeleteBounce, lnkProcessAuto, lblSpecialEmail})
-        connect(link, &QLabel::linkActivated, this, &TfrmMenu::lnkEditResponderAnchorClick);
+    pnlOptions = new LinkPanel;
+    connect(pnlOptions, &LinkPanel::anchorClicked, this, &TfrmMenu::lnkEditResponderAnchorClick);
     // As their actions: enabled once their windows are part of the program.
-    lnkEditResponder->setEnabled(commandAction(QStringLiteral("edit_autoResponder"))->isEnabled());
-    lnkFollowUp->setEnabled(false);
-    lnkDeleteBounce->setEnabled(false);
-    lblSpecialEmail->setEnabled(false);
+    pnlOptions->setAnchorEnabled(QStringLiteral("edit"), commandAction(QStringLiteral("edit_autoResponder"))->isEnabled());
 
     gridEmail = new DatasetGrid;
     gridEmail->setObjectName(QStringLiteral("gridEmail"));
@@ -729,7 +658,7 @@ void TfrmMenu::cxGridResponseFocusedRecordChanged(int row)
             return;
         widenSubscriberColumns();
     }
-    setLinkTexts(lblHeading->text());
+    pnlOptions->showTitle(lblHeading->text());
 }
 
 void TfrmMenu::widenSubscriberColumns()
@@ -738,17 +667,6 @@ void TfrmMenu::widenSubscriberColumns()
     gridEmail->view()->resizeColumnsToContents();
     for (int c = 0; c < header->count(); ++c)
         header->resizeSection(c, std::min(header->sectionSize(c) + 12, kWidestStartColumn));
-}
-
-void TfrmMenu::setLinkTexts(const QString& title)
-{
-    const QString t = title.trimmed();
-    lnkEditResponder->setText(Anchor(QStringLiteral("edit"), QStringLiteral("Edit ") + t + QStringLiteral(" Auto responder")));
-    lnkFollowUp->setText(Anchor(QStringLiteral("followup"),
-                                QStringLiteral("Followup sequence for ") + t + QStringLiteral(" Auto responder")));
-    lnkDeleteBounce->setText(Anchor(QStringLiteral("deletebounce"),
-                                    QStringLiteral("Delete bounced emails from ") + t + QStringLiteral(" Auto responder")));
-    lnkProcessAuto->setText(Anchor(QStringLiteral("processauto"), QStringLiteral("Check and process autoresponders")));
 }
 
 void TfrmMenu::lnkEditResponderAnchorClick(const QString& anchor)

@@ -28,6 +28,7 @@ namespace mox {
 
 class CountdownDisplay;
 class DatasetGrid;
+class LinkPanel;
 class ResponderList;
 class SubscriberList;
 class TdmFIB;
@@ -124,7 +125,6 @@ private:
     void closeResponderList();
     void releaseLists();
     void widenSubscriberColumns();
-    void setLinkTexts(const QString& title);
     void showError(const QString& message);
 
     TdmFIB* dm_ = nullptr;
@@ -142,12 +142,7 @@ private:
     QTabWidget* AdvToolBarPager1;
     QTableView* cxGridResponse;
     QLabel* lblHeading;
-    QWidget* pnlOptions;
-    QLabel* lnkEditResponder;
-    QLabel* lnkFollowUp;
-    QLabel* lnkDeleteBounce;
-    QLabel* lnkProcessAuto;
-    QLabel* lblSpecialEmail;
+    LinkPanel* pnlOptions;
     QSplitter* AdvSplitter1;
     DatasetGrid* gridEmail;
     QLabel* lblConnectionIcon;
