@@ -23,6 +23,7 @@ target_link_libraries(mox_menu PUBLIC mox_app mox_store Qt6::Core)
 # icon, and the pages built from the command table.
 add_library(mox_menu_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AppIcon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConnectionIndicator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CountdownDisplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DatasetGrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LinkPanel.cpp

@@ -3,6 +3,7 @@
 #include "AboutBox.h"
 #include "AppIcon.h"
 #include "CheckInterval.h"
+#include "ConnectionIndicator.h"
 #include "CountdownDisplay.h"
 #include "DatasetGrid.h"
 #include "DesktopSettings.h"
@@ -22,13 +23,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -50,20 +49,6 @@ constexpr int kWidestStartColumn = 320;
 
 const QString kCaption = QStringLiteral("Mox Auto-responder utility");
 const QString kTrayHint = QStringLiteral("Mox Auto-Responder Utility");
-
-QPixmap StatusDot(const QColor& colour)
-{
-    const qreal ratio = qApp->devicePixelRatio();
-    QPixmap dot(QSize(12, 12) * ratio);
-    dot.setDevicePixelRatio(ratio);
-    dot.fill(Qt::transparent);
-    QPainter p(&dot);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(colour.darker(140));
-    p.setBrush(colour);
-    p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
-    return dot;
-}
 
 QAction* NewAction(QObject* owner, const QString& name, const QString& caption, QStyle::StandardPixmap icon)
 {
@@ -302,21 +287,8 @@ void TfrmMenu::buildStatusBar()
     appStatusBar->setObjectName(QStringLiteral("appStatusBar"));
     appStatusBar->setSizeGripEnabled(false);
 
-    auto* connection = new QWidget;
-    auto* connectionLayout = new QHBoxLayout(connection);
-    connectionLayout->setContentsMargins(6, 2, 6, 2);
-    connectionLayout->setSpacing(6);
-    lblConnectionIcon = new QLabel;
-    lblConnectionIcon->setObjectName(QStringLiteral("lblConnectionIcon"));
-    lblConnectionIcon->setAccessibleName(QStringLiteral("Connection state"));
-    lblConnectionIcon->setPixmap(StatusDot(QColor(0xb0, 0xb0, 0xb0)));
-    lblConnection = new QLabel(QStringLiteral("Database disconnected"));
-    lblConnection->setObjectName(QStringLiteral("lblConnection"));
-    lblConnection->setAccessibleName(QStringLiteral("Database"));
-    lblConnection->setTextFormat(Qt::PlainText);
-    connectionLayout->addWidget(lblConnectionIcon);
-    connectionLayout->addWidget(lblConnection, 1);
-    connection->setMinimumWidth(300);
+    connectionIndicator_ = new ConnectionIndicator;
+    connectionIndicator_->setMinimumWidth(300);
 
     auto* countdown = new QWidget;
     auto* countdownLayout = new QHBoxLayout(countdown);
@@ -336,7 +308,7 @@ void TfrmMenu::buildStatusBar()
     countdownLayout->addWidget(vwTimeDown);
     countdown->setMinimumWidth(200);
 
-    appStatusBar->addWidget(connection);
+    appStatusBar->addWidget(connectionIndicator_);
     appStatusBar->addWidget(countdown);
     appStatusBar->addWidget(new QWidget, 1);
 }
@@ -449,13 +421,10 @@ void TfrmMenu::ShowConnectionStatus(bool connected)
 {
     if (!dm_)
         return;
-    if (connected) {
-        lblConnectionIcon->setPixmap(StatusDot(QColor(0x3c, 0xb3, 0x4a)));
-        lblConnection->setText(QDir::toNativeSeparators(dm_->DatabasePath()));
-    } else {
-        lblConnectionIcon->setPixmap(StatusDot(QColor(0xd9, 0x3f, 0x3f)));
-        lblConnection->setText(QStringLiteral("Disconnected"));
-    }
+    if (connected)
+        connectionIndicator_->showConnected(dm_->DatabasePath());
+    else
+        connectionIndicator_->showDisconnected();
 }
 
 int TfrmMenu::linkPanelHeight() const

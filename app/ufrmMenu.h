@@ -26,6 +26,7 @@ class QTimer;
 
 namespace mox {
 
+class ConnectionIndicator;
 class CountdownDisplay;
 class DatasetGrid;
 class LinkPanel;
@@ -145,8 +146,7 @@ private:
     LinkPanel* pnlOptions;
     QSplitter* AdvSplitter1;
     DatasetGrid* gridEmail;
-    QLabel* lblConnectionIcon;
-    QLabel* lblConnection;
+    ConnectionIndicator* connectionIndicator_;
     CountdownDisplay* vwTimeDown;
     QTimer* tmProcess;
     // Null when the desktop has no system tray.
