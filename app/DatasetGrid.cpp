@@ -1,13 +1,11 @@
 #include "DatasetGrid.h"
 
 #include "DatasetModel.h"
-#include "FbApi.h"
 #include "MessageBox.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QMetaProperty>
-#include <QPointer>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -38,14 +36,12 @@ public:
     }
 };
 
-// Shows CHAR values without their blank padding while editing, stores only
-// real changes, and turns a refused change into a message instead of an
-// exception escaping into the view.
+// Shows CHAR values without their blank padding while editing and stores
+// only real changes; a refused change reaches the grid through the model's
+// error signal.
 class DatasetGridDelegate : public QStyledItemDelegate {
 public:
-    explicit DatasetGridDelegate(DatasetGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-
-    bool lastStoreFailed = false;
+    using QStyledItemDelegate::QStyledItemDelegate;
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
@@ -67,32 +63,9 @@ public:
         const bool unchanged = typed.typeId() == QMetaType::QString
             ? (stored.isNull() ? typed.toString().isEmpty() : typed.toString() == stored.toString().trimmed())
             : typed == stored;
-        if (unchanged)
-            return;
-        auto* self = const_cast<DatasetGridDelegate*>(this);
-        self->lastStoreFailed = false;
-        try {
+        if (!unchanged)
             model->setData(index, typed, Qt::EditRole);
-        } catch (const DatabaseError& e) {
-            self->lastStoreFailed = true;
-            reportLater(e.message());
-        } catch (const std::exception& e) {
-            self->lastStoreFailed = true;
-            reportLater(QString::fromUtf8(e.what()));
-        }
     }
-
-private:
-    // The editor is closing inside the view's focus handling: show the box
-    // once that is over.
-    void reportLater(const QString& message) const
-    {
-        QPointer<DatasetGrid> grid(grid_);
-        QMetaObject::invokeMethod(
-            grid_, [grid, message] { if (grid) grid->showError(message); }, Qt::QueuedConnection);
-    }
-
-    DatasetGrid* grid_;
 };
 
 namespace {
@@ -115,6 +88,7 @@ DatasetGrid::DatasetGrid(QWidget* parent)
     };
 
     navigator_->setObjectName(QStringLiteral("navigator"));
+    view_->setObjectName(QStringLiteral("view"));
     navigator_->setIconSize(QSize(16, 16));
     navigator_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     actFirst = AddNavigatorAction(navigator_, QStyle::SP_MediaSkipBackward, tr("First"), tr("First record"));
@@ -176,8 +150,25 @@ void DatasetGrid::setDatasetModel(DatasetModel* model)
         connect(model_, &QAbstractItemModel::modelReset, this, &DatasetGrid::updateActions);
         connect(model_, &QAbstractItemModel::rowsInserted, this, &DatasetGrid::updateActions);
         connect(model_, &QAbstractItemModel::rowsRemoved, this, &DatasetGrid::updateActions);
+        connect(model_, &DatasetModel::databaseError, this, &DatasetGrid::onDatabaseError);
+        // Moving off a new row stores it when it was filled in, drops it
+        // otherwise. The view has committed its editor by then.
+        connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex& current, const QModelIndex& previous) {
+                    const int pending = model_ ? model_->pendingRow() : -1;
+                    if (pending >= 0 && previous.row() == pending && current.row() != pending)
+                        model_->settlePendingRow();
+                });
     }
     updateActions();
+}
+
+void DatasetGrid::onDatabaseError(const QString& message)
+{
+    storeFailed_ = true;
+    // The error may arise inside the view's own handling (an editor
+    // closing, a scroll): show the box once that is over.
+    QMetaObject::invokeMethod(this, [this, message] { showError(message); }, Qt::QueuedConnection);
 }
 
 int DatasetGrid::currentRow() const
@@ -256,15 +247,11 @@ void DatasetGrid::last()
 
 int DatasetGrid::insertRow()
 {
-    if (!model_ || model_->columnCount() == 0 || !post())
+    if (!model_ || model_->columnCount() == 0 || !leaveRow())
         return -1;
-    int row = -1;
-    try {
-        row = model_->appendRow();
-    } catch (const DatabaseError& e) {
-        showError(e.message());
+    const int row = model_->insertPendingRow();
+    if (row < 0)
         return -1;
-    }
     // Typing starts in the address, the column a new subscriber needs first.
     const int emailColumn = model_->dataset().fieldIndex(QStringLiteral("EMAIL"));
     const QModelIndex target = model_->index(row, std::max(0, emailColumn));
@@ -280,13 +267,8 @@ bool DatasetGrid::deleteRow()
     if (!model_ || row < 0)
         return false;
     view_->discardOpenEditor();
-    try {
-        if (!model_->deleteRow(row))
-            return false;
-    } catch (const DatabaseError& e) {
-        showError(e.message());
+    if (!model_->deleteRow(row))
         return false;
-    }
     if (model_->rowCount() > 0)
         moveTo(std::min(row, model_->rowCount() - 1));
     return true;
@@ -298,17 +280,28 @@ void DatasetGrid::edit()
         view_->edit(view_->currentIndex());
 }
 
+bool DatasetGrid::commitEditor()
+{
+    storeFailed_ = false;
+    view_->commitOpenEditor();
+    return !storeFailed_;
+}
+
 bool DatasetGrid::post()
 {
-    auto* delegate = static_cast<DatasetGridDelegate*>(view_->itemDelegate());
-    delegate->lastStoreFailed = false;
-    view_->commitOpenEditor();
-    return !delegate->lastStoreFailed;
+    return commitEditor() && (!model_ || model_->postPendingRow());
+}
+
+bool DatasetGrid::leaveRow()
+{
+    return commitEditor() && (!model_ || model_->settlePendingRow());
 }
 
 void DatasetGrid::cancel()
 {
     view_->discardOpenEditor();
+    if (model_)
+        model_->discardPendingRow();
 }
 
 void DatasetGrid::refresh()
@@ -318,12 +311,8 @@ void DatasetGrid::refresh()
     view_->discardOpenEditor();
     const int row = currentRow();
     const int column = std::max(0, view_->currentIndex().column());
-    try {
-        model_->refresh();
-    } catch (const DatabaseError& e) {
-        showError(e.message());
+    if (!model_->refresh())
         return;
-    }
     if (row >= 0 && model_->rowCount() > 0) {
         view_->setCurrentIndex(model_->index(0, column));
         moveTo(row);

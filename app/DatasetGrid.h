@@ -1,8 +1,11 @@
 #pragma once
 // An editable grid over a DatasetModel with a navigator bar (first, prior
 // page, prior, next, next page, last, insert, delete, edit, post, cancel,
-// refresh). Every change is posted at once; the database's refusals are
-// shown in the message box under "ERROR" and leave the rows as stored.
+// refresh). Every change of a stored row is posted at once; a new row is
+// posted when the user posts it or moves off it with data in it, and
+// dropped otherwise. The database's refusals, from any operation of the
+// model, are shown in the message box under "ERROR" and leave the rows as
+// stored.
 #include <QWidget>
 
 #include <functional>
@@ -34,14 +37,20 @@ public:
     void next();
     void nextPage();
     void last();
-    // Adds a row (posted at once; the dataset's afterInsert fills its key)
+    // Adds a row (not yet posted; the dataset's afterInsert fills its key)
     // and starts editing it. Returns the row, or -1 on failure.
     int insertRow();
     // Deletes the current row without asking.
     bool deleteRow();
     void edit();
-    // Stores the cell being edited; returns false when the database refused.
+    // Stores the cell being edited and the new row; returns false when the
+    // database refused.
     bool post();
+    // What moving off the current row does: stores the cell being edited,
+    // and the new row when it holds data (a new row without data is
+    // dropped). False when the database refused.
+    bool leaveRow();
+    // Drops the cell being edited and the new row.
     void cancel();
     void refresh();
 
@@ -67,11 +76,14 @@ private:
     int pageRows() const;
     void updateActions();
     void showError(const QString& message);
+    void onDatabaseError(const QString& message);
+    bool commitEditor();
 
     DatasetModel* model_ = nullptr;
+    // Set by a refusal reported while an operation ran.
+    bool storeFailed_ = false;
     GridTableView* view_;
     QToolBar* navigator_;
-    friend class DatasetGridDelegate;
 };
 
 } // namespace mox

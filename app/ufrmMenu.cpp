@@ -3,37 +3,31 @@
 #include "AboutBox.h"
 #include "AppIcon.h"
 #include "CheckInterval.h"
+#include "ConnectionIndicator.h"
 #include "CountdownDisplay.h"
 #include "DatasetGrid.h"
 #include "DesktopSettings.h"
-#include "ListTableName.h"
+#include "LinkPanel.h"
 #include "MessageBox.h"
+#include "PlannedWindowCommands.h"
 #include "ProgramFolder.h"
-#include "RecordId.h"
-#include "ResponderTitleModel.h"
-#include "TextRoutines.h"
+#include "ResponderList.h"
+#include "SubscriberList.h"
 #include "WorkArea.h"
 
-#include "Dataset.h"
 #include "DatasetModel.h"
 #include "TdmFIB.h"
-#include "Transaction.h"
 
 #include "ufrmProcessAR.h"
-#include "ufrmSetupCompany.h"
-#include "ufrmSetupEmail.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFontDatabase>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -45,8 +39,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <limits>
-
 namespace mox {
 
 namespace {
@@ -57,79 +49,12 @@ constexpr int kWidestStartColumn = 320;
 
 const QString kCaption = QStringLiteral("Mox Auto-responder utility");
 const QString kTrayHint = QStringLiteral("Mox Auto-Responder Utility");
-const QString kResponderSelect = QStringLiteral("SELECT ID, TITLE, TBLNAME FROM TBLAUTORESPONSE ") + QStringLiteral("ORDER BY TITLE");
-
-// A link line's text: one anchor; the words are shown as plain text, so a
-// title holding markup characters shows as typed.
-QString Anchor(const QString& name, const QString& words)
-{
-    return QStringLiteral("<a href=\"%1\">%2</a>").arg(name, words.toHtmlEscaped());
-}
-
-QPixmap StatusDot(const QColor& colour)
-{
-    const qreal ratio = qApp->devicePixelRatio();
-    QPixmap dot(QSize(12, 12) * ratio);
-    dot.setDevicePixelRatio(ratio);
-    dot.fill(Qt::transparent);
-    QPainter p(&dot);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(colour.darker(140));
-    p.setBrush(colour);
-    p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
-    return dot;
-}
 
 QAction* NewAction(QObject* owner, const QString& name, const QString& caption, QStyle::StandardPixmap icon)
 {
     auto* action = new QAction(qApp->style()->standardIcon(icon), caption, owner);
     action->setObjectName(name);
     return action;
-}
-
-// A link label that looks disabled while it is: rich text draws its links
-// in the link colour whatever the label's state, so the line is faded, and
-// its icon greyed with it.
-class LinkLabel : public QLabel {
-public:
-    LinkLabel(const QString& text, QLabel* icon) : QLabel(text), icon_(icon) {}
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        if (event->type() == QEvent::EnabledChange) {
-            icon_->setEnabled(isEnabled());
-            if (isEnabled()) {
-                setGraphicsEffect(nullptr);
-            } else {
-                auto* faded = new QGraphicsOpacityEffect(this);
-                faded->setOpacity(0.45);
-                setGraphicsEffect(faded);
-            }
-        }
-        QLabel::changeEvent(event);
-    }
-
-private:
-    QLabel* icon_;
-};
-
-// A line of the link panel: an icon and the link.
-QLabel* AddLinkLine(QVBoxLayout* panel, QStyle::StandardPixmap icon, const QString& name, const QString& text)
-{
-    auto* line = new QHBoxLayout;
-    line->setSpacing(8);
-    auto* image = new QLabel;
-    image->setPixmap(qApp->style()->standardIcon(icon).pixmap(16, 16));
-    auto* link = new LinkLabel(text, image);
-    link->setObjectName(name);
-    link->setTextFormat(Qt::RichText);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    link->setOpenExternalLinks(false);
-    line->addWidget(image);
-    line->addWidget(link, 1);
-    panel->addLayout(line);
-    return link;
 }
 
 // Restores a widget's drawing however the work in between ends.
@@ -146,15 +71,15 @@ private:
 
 } // namespace
 
-TfrmMenu::TfrmMenu(QWidget* parent)
-    : TfrmMenu(ProgramFolderForExecutable(QCoreApplication::applicationDirPath()), parent)
+TfrmMenu::TfrmMenu(const WindowCommands& commands, QWidget* parent)
+    : TfrmMenu(ProgramFolderForExecutable(QCoreApplication::applicationDirPath()), commands, parent)
 {
 }
 
-TfrmMenu::TfrmMenu(const QString& programFolder, QWidget* parent)
+TfrmMenu::TfrmMenu(const QString& programFolder, const WindowCommands& commands, QWidget* parent)
     : QMainWindow(parent), designLinkPanelHeight_(kDesignLinkPanelHeight)
 {
-    FormCreate(programFolder);
+    FormCreate(programFolder, commands);
 }
 
 TfrmMenu::~TfrmMenu()
@@ -162,12 +87,12 @@ TfrmMenu::~TfrmMenu()
     // A window that never started (no database) leaves no settings file.
     if (firstPaintDone_)
         SaveDesktopHeight();
-    releaseDatasets();
+    releaseLists();
     if (dm_)
         dm_->ShowConnectionStatus = nullptr;
 }
 
-void TfrmMenu::FormCreate(const QString& programFolder)
+void TfrmMenu::FormCreate(const QString& programFolder, const WindowCommands& commands)
 {
     SetProgramFolder(programFolder);
     setObjectName(QStringLiteral("frmMenu"));
@@ -178,6 +103,7 @@ void TfrmMenu::FormCreate(const QString& programFolder)
     tmProcess->setObjectName(QStringLiteral("tmProcess"));
     connect(tmProcess, &QTimer::timeout, this, &TfrmMenu::tmProcessTimer);
 
+    buildActions(commands);
     buildToolBarPages();
     buildLists();
     buildStatusBar();
@@ -187,67 +113,79 @@ void TfrmMenu::FormCreate(const QString& programFolder)
     MaximiseToWorkArea(this);
 }
 
-void TfrmMenu::buildToolBarPages()
+void TfrmMenu::buildActions(const WindowCommands& registered)
 {
     File_About = NewAction(this, QStringLiteral("File_About"), QStringLiteral("About..."), QStyle::SP_MessageBoxInformation);
     File_Exit = NewAction(this, QStringLiteral("File_Exit"), QStringLiteral("E&xit"), QStyle::SP_DialogCloseButton);
     File_Exit->setToolTip(QStringLiteral("Exit System"));
     File_Exit->setStatusTip(QStringLiteral("Exit System"));
-    File_ExportData = NewAction(this, QStringLiteral("File_ExportData"), QStringLiteral("Export Data..."), QStyle::SP_DialogSaveButton);
-    File_ImportData = NewAction(this, QStringLiteral("File_ImportData"), QStringLiteral("Import Data..."), QStyle::SP_DialogOpenButton);
-    edit_autoResponder = NewAction(this, QStringLiteral("edit_autoResponder"), QStringLiteral("Edit Auto responders..."), QStyle::SP_FileDialogDetailedView);
-    edti_NewResponder = NewAction(this, QStringLiteral("edti_NewResponder"), QStringLiteral("New Auto responder..."), QStyle::SP_FileDialogNewFolder);
     btnHideAuto = NewAction(this, QStringLiteral("btnHideAuto"), QStringLiteral("Hide Mox Auto-Responder"), QStyle::SP_ArrowDown);
-    Process_emailList = NewAction(this, QStringLiteral("Process_emailList"), QStringLiteral("Maintain email list..."), QStyle::SP_FileDialogListView);
-    Process_email = NewAction(this, QStringLiteral("Process_email"), QStringLiteral("Send email to list..."), QStyle::SP_ArrowForward);
-    Process_FindEmail = NewAction(this, QStringLiteral("Process_FindEmail"), QStringLiteral("Maintain bounced emails..."), QStyle::SP_MessageBoxWarning);
-    Setup_Settings = NewAction(this, QStringLiteral("Setup_Settings"), QStringLiteral("System settings..."), QStyle::SP_ComputerIcon);
-    Setup_Bounced = NewAction(this, QStringLiteral("Setup_Bounced"), QStringLiteral("Bounced mail text..."), QStyle::SP_FileIcon);
-    Setup_Company = NewAction(this, QStringLiteral("Setup_Company"), QStringLiteral("Your company details..."), QStyle::SP_DirHomeIcon);
-
-    // The windows behind these actions join the program later; until then
-    // the actions stay disabled.
-    for (QAction* later : {File_ExportData, File_ImportData, edit_autoResponder, edti_NewResponder, Process_emailList,
-                           Process_email, Process_FindEmail, Setup_Bounced})
-        later->setEnabled(false);
-
     connect(File_About, &QAction::triggered, this, &TfrmMenu::File_AboutExecute);
     connect(File_Exit, &QAction::triggered, this, &TfrmMenu::File_ExitExecute);
-    connect(edit_autoResponder, &QAction::triggered, this, &TfrmMenu::edit_autoResponderExecute);
     connect(btnHideAuto, &QAction::triggered, this, &TfrmMenu::btnHideAutoClick);
-    connect(Setup_Settings, &QAction::triggered, this, &TfrmMenu::Setup_SettingsExecute);
-    connect(Setup_Company, &QAction::triggered, this, &TfrmMenu::Setup_CompanyExecute);
 
+    // The planned windows first, so that registered ones take their places.
+    addPlannedWindowCommands(commands_);
+    commands_.add(registered);
+    for (const QString& page : commands_.pages())
+        for (const WindowCommand* command : commands_.page(page)) {
+            QAction* action = NewAction(this, command->id, command->caption, command->icon);
+            // A window not yet part of the program shows disabled.
+            action->setEnabled(static_cast<bool>(command->open));
+            const QString id = command->id;
+            connect(action, &QAction::triggered, this, [this, id] { runWindowCommand(id); });
+            commandActions_.append(action);
+        }
+}
+
+QAction* TfrmMenu::commandAction(const QString& id) const
+{
+    for (QAction* action : commandActions_)
+        if (action->objectName() == id)
+            return action;
+    return nullptr;
+}
+
+void TfrmMenu::buildToolBarPages()
+{
     AdvToolBarPager1 = new QTabWidget;
     AdvToolBarPager1->setObjectName(QStringLiteral("AdvToolBarPager1"));
+    AdvToolBarPager1->setAccessibleName(QStringLiteral("Tool bar pages"));
     AdvToolBarPager1->setDocumentMode(true);
     AdvToolBarPager1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    const auto addPage = [this](const QString& title, std::initializer_list<QAction*> actions) {
+    const auto actionsOf = [this](const QString& page) {
+        QList<QAction*> actions;
+        for (const WindowCommand* command : commands_.page(page))
+            actions.append(commandAction(command->id));
+        return actions;
+    };
+    for (const QString& title : commands_.pages()) {
+        if (title == kApplicationMenu)
+            continue;
         auto* page = new QToolBar(title);
         page->setObjectName(QStringLiteral("page") + title);
         page->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         page->setIconSize(QSize(32, 32));
         page->setMovable(false);
-        for (QAction* action : actions)
-            page->addAction(action);
+        page->addActions(actionsOf(title));
+        // The page Edit also carries the main window's own hide button.
+        if (title == QLatin1String("Edit"))
+            page->addAction(btnHideAuto);
         AdvToolBarPager1->addTab(page, title);
-    };
-    addPage(QStringLiteral("Edit"), {edit_autoResponder, edti_NewResponder, btnHideAuto});
-    addPage(QStringLiteral("Process"), {Process_emailList, Process_email, Process_FindEmail});
-    addPage(QStringLiteral("Setup"), {Setup_Settings, Setup_Bounced, Setup_Company});
+    }
 
     // The application menu button and the quick-access button sit beside
     // the page tabs.
     auto* appMenu = new QMenu(this);
     appMenu->setObjectName(QStringLiteral("appMenu"));
-    appMenu->addAction(File_ExportData);
-    appMenu->addAction(File_ImportData);
+    appMenu->addActions(actionsOf(kApplicationMenu));
     appMenu->addSeparator();
     appMenu->addAction(File_Exit);
     appMenu->addSeparator();
     appMenu->addAction(File_About);
-    btnOfficemnu = new QToolButton;
+    auto* btnOfficemnu = new QToolButton;
     btnOfficemnu->setObjectName(QStringLiteral("btnOfficemnu"));
+    btnOfficemnu->setAccessibleName(QStringLiteral("Application menu"));
     btnOfficemnu->setIcon(AppIcon());
     btnOfficemnu->setIconSize(QSize(20, 20));
     btnOfficemnu->setText(QStringLiteral("Mox"));
@@ -259,6 +197,7 @@ void TfrmMenu::buildToolBarPages()
 
     auto* quickAbout = new QToolButton;
     quickAbout->setObjectName(QStringLiteral("btnQuickAbout"));
+    quickAbout->setAccessibleName(File_About->text());
     quickAbout->setDefaultAction(File_About);
     quickAbout->setAutoRaise(true);
     quickAbout->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -279,7 +218,11 @@ void TfrmMenu::buildLists()
     cxGridResponse->horizontalHeader()->setStretchLastSection(true);
     cxGridResponse->horizontalHeader()->setHighlightSections(false);
     cxGridResponse->setWordWrap(false);
-    connect(cxGridResponse, &QTableView::doubleClicked, this, [this] { edit_autoResponder->trigger(); });
+    cxGridResponse->setAccessibleName(QStringLiteral("Auto-responders"));
+    connect(cxGridResponse, &QTableView::doubleClicked, this, [this] {
+        if (QAction* edit = commandAction(QStringLiteral("edit_autoResponder")))
+            edit->trigger();
+    });
 
     lblHeading = new QLabel;
     lblHeading->setObjectName(QStringLiteral("lblHeading"));
@@ -295,32 +238,14 @@ void TfrmMenu::buildLists()
     headerLayout->setContentsMargins(12, 8, 12, 4);
     headerLayout->addWidget(lblHeading);
 
-    pnlOptions = new QFrame;
-    pnlOptions->setObjectName(QStringLiteral("pnlOptions"));
-    auto* links = new QVBoxLayout(pnlOptions);
-    links->setContentsMargins(14, 4, 12, 6);
-    links->setSpacing(6);
-    lnkEditResponder = AddLinkLine(links, QStyle::SP_FileDialogDetailedView, QStringLiteral("lnkEditResponder"),
-                                   Anchor(QStringLiteral("edit"), QStringLiteral("Edit Auto responder")));
-    lnkFollowUp = AddLinkLine(links, QStyle::SP_FileDialogContentsView, QStringLiteral("lnkFollowUp"),
-                              Anchor(QStringLiteral("followup"), QStringLiteral("Followup sequence for  Auto responder")));
-    lnkDeleteBounce = AddLinkLine(links, QStyle::SP_TrashIcon, QStringLiteral("lnkDeleteBounce"),
-                                  Anchor(QStringLiteral("deletebounce"), QStringLiteral("Delete bounced emails from Auto responder")));
-    lnkProcessAuto = AddLinkLine(links, QStyle::SP_BrowserReload, QStringLiteral("lnkProcessAuto"),
-                                 Anchor(QStringLiteral("processauto"), QStringLiteral("Check and process autoresponders")));
-    lblSpecialEmail = AddLinkLine(links, QStyle::SP_FileDialogInfoView, QStringLiteral("lblSpecialEmail"),
-                                  Anchor(QStringLiteral("specialmail"), QStringLiteral("View recent special mailings")));
-    links->addStretch(1);
-    for (QLabel* link : {lnkEditResponder, lnkFollowUp, lnkDeleteBounce, lnkProcessAuto, lblSpecialEmail})
-        connect(link, &QLabel::linkActivated, this, &TfrmMenu::lnkEditResponderAnchorClick);
+    pnlOptions = new LinkPanel;
+    connect(pnlOptions, &LinkPanel::anchorClicked, this, &TfrmMenu::lnkEditResponderAnchorClick);
     // As their actions: enabled once their windows are part of the program.
-    lnkEditResponder->setEnabled(edit_autoResponder->isEnabled());
-    lnkFollowUp->setEnabled(false);
-    lnkDeleteBounce->setEnabled(false);
-    lblSpecialEmail->setEnabled(false);
+    pnlOptions->setAnchorEnabled(QStringLiteral("edit"), commandAction(QStringLiteral("edit_autoResponder"))->isEnabled());
 
     gridEmail = new DatasetGrid;
     gridEmail->setObjectName(QStringLiteral("gridEmail"));
+    gridEmail->view()->setAccessibleName(QStringLiteral("Subscribers"));
 
     AdvSplitter1 = new QSplitter(Qt::Vertical);
     AdvSplitter1->setObjectName(QStringLiteral("AdvSplitter1"));
@@ -362,18 +287,8 @@ void TfrmMenu::buildStatusBar()
     appStatusBar->setObjectName(QStringLiteral("appStatusBar"));
     appStatusBar->setSizeGripEnabled(false);
 
-    auto* connection = new QWidget;
-    auto* connectionLayout = new QHBoxLayout(connection);
-    connectionLayout->setContentsMargins(6, 2, 6, 2);
-    connectionLayout->setSpacing(6);
-    lblConnectionIcon = new QLabel;
-    lblConnectionIcon->setPixmap(StatusDot(QColor(0xb0, 0xb0, 0xb0)));
-    lblConnection = new QLabel(QStringLiteral("Database disconnected"));
-    lblConnection->setObjectName(QStringLiteral("lblConnection"));
-    lblConnection->setTextFormat(Qt::PlainText);
-    connectionLayout->addWidget(lblConnectionIcon);
-    connectionLayout->addWidget(lblConnection, 1);
-    connection->setMinimumWidth(300);
+    connectionIndicator_ = new ConnectionIndicator;
+    connectionIndicator_->setMinimumWidth(300);
 
     auto* countdown = new QWidget;
     auto* countdownLayout = new QHBoxLayout(countdown);
@@ -385,6 +300,7 @@ void TfrmMenu::buildStatusBar()
     countdownLabel->setFont(bold);
     vwTimeDown = new CountdownDisplay;
     vwTimeDown->setObjectName(QStringLiteral("vwTimeDown"));
+    vwTimeDown->setAccessibleName(countdownLabel->text());
     QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     digits.setPointSizeF(vwTimeDown->font().pointSizeF());
     vwTimeDown->setFont(digits);
@@ -392,7 +308,7 @@ void TfrmMenu::buildStatusBar()
     countdownLayout->addWidget(vwTimeDown);
     countdown->setMinimumWidth(200);
 
-    appStatusBar->addWidget(connection);
+    appStatusBar->addWidget(connectionIndicator_);
     appStatusBar->addWidget(countdown);
     appStatusBar->addWidget(new QWidget, 1);
 }
@@ -432,7 +348,7 @@ void TfrmMenu::setDataModule(TdmFIB* dm)
 {
     if (dm_ == dm)
         return;
-    releaseDatasets();
+    releaseLists();
     if (dm_)
         dm_->ShowConnectionStatus = nullptr;
     dm_ = dm;
@@ -440,68 +356,31 @@ void TfrmMenu::setDataModule(TdmFIB* dm)
         return;
     dm_->ShowConnectionStatus = [this](bool connected) { ShowConnectionStatus(connected); };
 
-    TransResponder = std::make_unique<Transaction>(
-        dm_->dbFBAuto, QStringList{QStringLiteral("write"), QStringLiteral("nowait"), QStringLiteral("read_committed"),
-                                   QStringLiteral("rec_version")});
-    fibResponder = std::make_unique<Dataset>(dm_->dbFBAuto, *TransResponder);
-    fibResponder->setSelectSql(kResponderSelect);
-    fibResponder->setUpdateTable(QStringLiteral("TBLAUTORESPONSE"));
-    fibResponder->setKeyFields(QStringLiteral("ID"));
-    fibResponder->setAutoCommit(true);
-    // A row still being edited is saved before the list closes; an error
-    // from that save is ignored.
-    fibResponder->beforeClose = [](Dataset& ds) {
-        if (ds.state() == Dataset::State::Edit || ds.state() == Dataset::State::Insert) {
-            try {
-                ds.post();
-            } catch (...) {
-                ds.cancel();
-            }
-        }
-    };
-    responderModel = new DatasetModel(*fibResponder, this);
-    responderModel->setReadOnly(true);
-    responderModel->setCaptionFunction([](const QString& field) {
-        return field == QLatin1String("TITLE") ? QStringLiteral("Auto Responder") : field;
-    });
-    responderTitles_ = new ResponderTitleModel(*fibResponder, this);
-    responderTitles_->setSourceModel(responderModel);
-    cxGridResponse->setModel(responderTitles_);
+    responders_ = new ResponderList(dm_->dbFBAuto, this);
+    connect(responders_, &ResponderList::databaseError, this, &TfrmMenu::showError);
+    cxGridResponse->setModel(responders_->titles());
     connect(cxGridResponse->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
-                    cxGridResponseFocusedRecordChanged(responderTitles_->mapToSource(current).row());
+                    cxGridResponseFocusedRecordChanged(current.row());
             });
 
-    emailTrans = std::make_unique<Transaction>(
-        dm_->dbFBAuto, QStringList{QStringLiteral("isc_tpb_write"), QStringLiteral("isc_tpb_read_committed"),
-                                   QStringLiteral("isc_tpb_wait"), QStringLiteral("isc_tpb_no_rec_version")});
-    tblEmails = std::make_unique<Dataset>(dm_->dbFBAuto, *emailTrans);
-    tblEmails->setAutoCommit(true);
-    // tblEmailsAfterInsert: every new subscriber row gets its text key.
-    tblEmails->afterInsert = [](Dataset& ds) { ds.setFieldValue(QStringLiteral("ID"), NewRecordId()); };
-    emailModel = new DatasetModel(*tblEmails, this);
-    emailModel->setCaptionFunction([](const QString& field) { return ProperCase(field); });
-    gridEmail->setDatasetModel(emailModel);
+    subscribers_ = new SubscriberList(dm_->dbFBAuto, this);
+    connect(subscribers_, &SubscriberList::databaseError, this, &TfrmMenu::showError);
+    gridEmail->setDatasetModel(subscribers_->model());
 }
 
-void TfrmMenu::releaseDatasets()
+void TfrmMenu::releaseLists()
 {
-    // Views first: they must not read from datasets that are going away.
+    // Views first: they must not read from lists that are going away.
     if (cxGridResponse)
         cxGridResponse->setModel(nullptr);
     if (gridEmail)
         gridEmail->setDatasetModel(nullptr);
-    delete responderTitles_;
-    responderTitles_ = nullptr;
-    delete responderModel;
-    responderModel = nullptr;
-    delete emailModel;
-    emailModel = nullptr;
-    tblEmails.reset();
-    fibResponder.reset();
-    emailTrans.reset();
-    TransResponder.reset();
+    delete responders_;
+    responders_ = nullptr;
+    delete subscribers_;
+    subscribers_ = nullptr;
 }
 
 void TfrmMenu::paintEvent(QPaintEvent* event)
@@ -542,13 +421,10 @@ void TfrmMenu::ShowConnectionStatus(bool connected)
 {
     if (!dm_)
         return;
-    if (connected) {
-        lblConnectionIcon->setPixmap(StatusDot(QColor(0x3c, 0xb3, 0x4a)));
-        lblConnection->setText(QDir::toNativeSeparators(dm_->DatabasePath()));
-    } else {
-        lblConnectionIcon->setPixmap(StatusDot(QColor(0xd9, 0x3f, 0x3f)));
-        lblConnection->setText(QStringLiteral("Disconnected"));
-    }
+    if (connected)
+        connectionIndicator_->showConnected(dm_->DatabasePath());
+    else
+        connectionIndicator_->showDisconnected();
 }
 
 int TfrmMenu::linkPanelHeight() const
@@ -618,6 +494,34 @@ void TfrmMenu::RunManualCheck()
     RunPass(false);
 }
 
+void TfrmMenu::runModal(const std::function<void()>& open, bool pauseCheckTimer)
+{
+    if (pauseCheckTimer) {
+        tmProcess->stop();
+        vwTimeDown->stop();
+    }
+    try {
+        open();
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    if (pauseCheckTimer)
+        ArmCheckTimer();
+}
+
+void TfrmMenu::runWindowCommand(const QString& id)
+{
+    const WindowCommand* command = commands_.find(id);
+    if (!command || !command->open || !dm_)
+        return;
+    if (command->needsOpenList && !(responders_ && responders_->isOpen()))
+        return;
+    const WindowCommandContext context{this, *dm_, selectedResponderId()};
+    runModal([&] { command->open(context); }, command->pausesCheckTimer);
+    if (command->reloadsLists)
+        ReloadResponderList();
+}
+
 void TfrmMenu::RunPass(bool autoClose)
 {
     // Passes never overlap: the tray menu stays usable while a pass window
@@ -626,45 +530,40 @@ void TfrmMenu::RunPass(bool autoClose)
         return;
     passRunning_ = true;
     Checkandprocessautoresponders1->setEnabled(false);
-    vwTimeDown->stop();
-    tmProcess->stop();
-    try {
-        TfrmProcessAR frm(this);
-        frm.AutoClose = autoClose;
-        frm.exec();
-    } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
-    }
+    runModal(
+        [&] {
+            TfrmProcessAR frm(this);
+            frm.AutoClose = autoClose;
+            frm.exec();
+        },
+        true);
     passRunning_ = false;
     Checkandprocessautoresponders1->setEnabled(true);
-    ArmCheckTimer();
 }
 
 int TfrmMenu::responderCount() const
 {
-    return responderTitles_ ? responderTitles_->rowCount() : 0;
+    return responders_ ? responders_->count() : 0;
 }
 
 QString TfrmMenu::shownListTable() const
 {
-    return tblEmails ? tblEmails->updateTable() : QString();
+    return subscribers_ ? subscribers_->tableName() : QString();
 }
 
 QVariant TfrmMenu::selectedResponderId() const
 {
-    if (!responderTitles_ || !fibResponder || !fibResponder->active())
+    if (!responders_)
         return {};
     const QModelIndex current = cxGridResponse->currentIndex();
-    if (!current.isValid())
-        return {};
-    return fibResponder->value(responderTitles_->mapToSource(current).row(), QStringLiteral("ID"));
+    return current.isValid() ? responders_->id(current.row()) : QVariant();
 }
 
 bool TfrmMenu::selectResponder(int row)
 {
-    if (!responderTitles_ || row < 0 || row >= responderTitles_->rowCount())
+    if (!responders_ || row < 0 || row >= responders_->count())
         return false;
-    const QModelIndex index = responderTitles_->index(row, 0);
+    const QModelIndex index = cxGridResponse->model()->index(row, 0);
     cxGridResponse->setCurrentIndex(index);
     cxGridResponse->scrollTo(index);
     return true;
@@ -677,47 +576,21 @@ void TfrmMenu::OpenResponderList()
 
 void TfrmMenu::openResponderListAt(const QVariant& responderId)
 {
-    if (!fibResponder)
+    if (!responders_)
         return;
-    try {
-        // The auto-responders are few: all of them at once, for sorting.
-        fibResponder->open(std::numeric_limits<int>::max());
-    } catch (const std::exception& e) {
-        responderModel->reset();
-        showError(QString::fromUtf8(e.what()));
-        return;
-    }
-    responderModel->reset();
-    responderTitles_->sort(0, Qt::AscendingOrder);
     // Opening focuses the first auto-responder, or the one that was
     // selected before a reload.
-    int row = 0;
-    for (int i = 0; responderId.isValid() && i < responderTitles_->rowCount(); ++i)
-        if (fibResponder->value(responderTitles_->mapToSource(responderTitles_->index(i, 0)).row(),
-                                QStringLiteral("ID")) == responderId) {
-            row = i;
-            break;
-        }
-    selectResponder(row);
+    const int row = responders_->open(responderId);
+    if (row >= 0)
+        selectResponder(row);
 }
 
 void TfrmMenu::closeResponderList()
 {
-    if (!fibResponder)
+    if (!responders_)
         return;
     cxGridResponse->setCurrentIndex({});
-    try {
-        fibResponder->close();
-    } catch (...) {
-    }
-    responderModel->reset();
-    if (TransResponder->active()) {
-        try {
-            TransResponder->commit();
-        } catch (...) {
-            TransResponder->rollbackQuietly();
-        }
-    }
+    responders_->close();
 }
 
 void TfrmMenu::ReloadResponderList()
@@ -729,73 +602,40 @@ void TfrmMenu::ReloadResponderList()
 
 void TfrmMenu::closeSubscriberList()
 {
-    if (!tblEmails)
+    if (!subscribers_)
         return;
     gridEmail->cancel();
-    try {
-        tblEmails->close();
-    } catch (...) {
-    }
-    emailModel->reset();
-    // Every change was committed as it was posted; end the transaction so
-    // that it does not stay open between lists.
-    if (emailTrans->active()) {
-        try {
-            emailTrans->commit();
-        } catch (...) {
-            emailTrans->rollbackQuietly();
-        }
-    }
+    subscribers_->close();
 }
 
 void TfrmMenu::cxGridResponseFocusedRecordChanged(int row)
 {
-    if (!fibResponder || !fibResponder->active() || row < 0 || row >= fibResponder->rowCount())
+    if (!responders_ || !responders_->isOpen() || row < 0 || row >= responders_->count())
         return;
-    // A cell still being typed belongs to the list shown so far.
-    gridEmail->post();
-    lblHeading->setText(fibResponder->value(row, QStringLiteral("TITLE")).toString().trimmed());
+    // A cell still being typed, and a new row filled in, belong to the list
+    // shown so far; a new row left empty is dropped.
+    gridEmail->leaveRow();
+    lblHeading->setText(responders_->title(row));
     closeSubscriberList();
 
-    const QString table = fibResponder->value(row, QStringLiteral("TBLNAME")).toString().trimmed();
+    const QString table = responders_->tableName(row);
     if (table.isEmpty())
         return;
-    // The name becomes part of the statements; a name that is not a plain
-    // table name must not change their shape.
-    if (!IsPlainTableName(table)) {
-        showError(QStringLiteral("\"%1\" is not a valid list table name").arg(table));
-        return;
-    }
-    tblEmails->setSelectSql(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY EMAIL"));
-    tblEmails->setUpdateTable(table);
-    tblEmails->setKeyFields(QStringLiteral("ID"));
     {
         DrawingSuspended frozen(gridEmail);
-        try {
-            tblEmails->open();
-        } catch (const std::exception& e) {
-            emailModel->reset();
-            showError(QString::fromUtf8(e.what()));
+        if (!subscribers_->open(table))
             return;
-        }
-        emailModel->reset();
-        QHeaderView* header = gridEmail->view()->horizontalHeader();
-        gridEmail->view()->resizeColumnsToContents();
-        for (int c = 0; c < header->count(); ++c)
-            header->resizeSection(c, std::min(header->sectionSize(c) + 12, kWidestStartColumn));
+        widenSubscriberColumns();
     }
-    setLinkTexts(lblHeading->text());
+    pnlOptions->showTitle(lblHeading->text());
 }
 
-void TfrmMenu::setLinkTexts(const QString& title)
+void TfrmMenu::widenSubscriberColumns()
 {
-    const QString t = title.trimmed();
-    lnkEditResponder->setText(Anchor(QStringLiteral("edit"), QStringLiteral("Edit ") + t + QStringLiteral(" Auto responder")));
-    lnkFollowUp->setText(Anchor(QStringLiteral("followup"),
-                                QStringLiteral("Followup sequence for ") + t + QStringLiteral(" Auto responder")));
-    lnkDeleteBounce->setText(Anchor(QStringLiteral("deletebounce"),
-                                    QStringLiteral("Delete bounced emails from ") + t + QStringLiteral(" Auto responder")));
-    lnkProcessAuto->setText(Anchor(QStringLiteral("processauto"), QStringLiteral("Check and process autoresponders")));
+    QHeaderView* header = gridEmail->view()->horizontalHeader();
+    gridEmail->view()->resizeColumnsToContents();
+    for (int c = 0; c < header->count(); ++c)
+        header->resizeSection(c, std::min(header->sectionSize(c) + 12, kWidestStartColumn));
 }
 
 void TfrmMenu::lnkEditResponderAnchorClick(const QString& anchor)
@@ -840,39 +680,9 @@ void TfrmMenu::File_ExitExecute()
 
 void TfrmMenu::edit_autoResponderExecute()
 {
-    if (!edit_autoResponder->isEnabled() || !fibResponder || !fibResponder->active())
-        return;
-    // The auto-responder editor opens here with OpenResponder for
+    // The auto-responder editor opens with OpenResponder for
     // selectedResponderId(); the list is reloaded when it closes.
-    ReloadResponderList();
-}
-
-void TfrmMenu::Setup_SettingsExecute()
-{
-    if (!dm_)
-        return;
-    tmProcess->stop();
-    vwTimeDown->stop();
-    try {
-        TfrmSetupEmail frm(*dm_, this);
-        frm.exec();
-    } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
-    }
-    // A changed interval takes effect at once.
-    ArmCheckTimer();
-}
-
-void TfrmMenu::Setup_CompanyExecute()
-{
-    if (!dm_)
-        return;
-    try {
-        TfrmsetupCompany frm(*dm_, this);
-        frm.exec();
-    } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
-    }
+    runWindowCommand(QStringLiteral("edit_autoResponder"));
 }
 
 void TfrmMenu::btnHideAutoClick()

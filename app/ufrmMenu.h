@@ -3,10 +3,17 @@
 // links and subscriber grid, the tool bar pages, the status bar with the
 // countdown to the next check, the tray icon, and the check timer that runs
 // a processing pass every CHECKINT minutes.
+//
+// The lists themselves are ResponderList and SubscriberList; the windows the
+// tool bar pages and the application menu open come from the command table
+// (WindowCommands) the window is built with. Tests reach the widgets by
+// their object names.
+#include "WindowCommands.h"
+
 #include <QMainWindow>
 #include <QVariant>
 
-#include <memory>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -16,25 +23,24 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QTableView;
 class QTimer;
-class QToolButton;
 
 namespace mox {
 
+class ConnectionIndicator;
 class CountdownDisplay;
 class DatasetGrid;
-class DatasetModel;
-class Dataset;
-class ResponderTitleModel;
+class LinkPanel;
+class ResponderList;
+class SubscriberList;
 class TdmFIB;
-class Transaction;
 
 class TfrmMenu : public QMainWindow {
     Q_OBJECT
 public:
     // Sets the program folder from the executable's folder.
-    explicit TfrmMenu(QWidget* parent = nullptr);
+    explicit TfrmMenu(const WindowCommands& commands = {}, QWidget* parent = nullptr);
     // Uses the given program folder (tests, tools).
-    explicit TfrmMenu(const QString& programFolder, QWidget* parent = nullptr);
+    explicit TfrmMenu(const QString& programFolder, const WindowCommands& commands = {}, QWidget* parent = nullptr);
     // Writes the settings file (when the window has started).
     ~TfrmMenu() override;
 
@@ -77,8 +83,6 @@ public:
     QVariant selectedResponderId() const;
     QString shownListTable() const;
 
-    // A row of the auto-responder grid became focused (dataset row).
-    void cxGridResponseFocusedRecordChanged(int row);
     // A click on a link of the link panel.
     void lnkEditResponderAnchorClick(const QString& anchor);
 
@@ -86,58 +90,12 @@ public:
     void File_AboutExecute();
     void File_ExitExecute();
     void edit_autoResponderExecute();
-    void Setup_SettingsExecute();
-    void Setup_CompanyExecute();
     void btnHideAutoClick();
     // Brings the window back from the tray or the task bar.
     void ShowMoxAutoResponder();
 
     int linkPanelHeight() const;
     void setLinkPanelHeight(int height);
-
-    // Actions of the tool bar pages, the application menu and the tray.
-    QAction* File_About;
-    QAction* File_Exit;
-    QAction* edit_autoResponder;
-    QAction* edti_NewResponder;
-    QAction* Process_emailList;
-    QAction* Process_email;
-    QAction* Process_FindEmail;
-    QAction* Setup_Settings;
-    QAction* Setup_Bounced;
-    QAction* Setup_Company;
-    QAction* File_ExportData;
-    QAction* File_ImportData;
-    QAction* btnHideAuto;
-    QAction* ShowMoxAutoResponder1;
-    QAction* Checkandprocessautoresponders1;
-
-    QTabWidget* AdvToolBarPager1;
-    QToolButton* btnOfficemnu;
-    QTableView* cxGridResponse;
-    QLabel* lblHeading;
-    QWidget* pnlOptions;
-    QLabel* lnkEditResponder;
-    QLabel* lnkFollowUp;
-    QLabel* lnkDeleteBounce;
-    QLabel* lnkProcessAuto;
-    QLabel* lblSpecialEmail;
-    QSplitter* AdvSplitter1;
-    DatasetGrid* gridEmail;
-    QLabel* lblConnectionIcon;
-    QLabel* lblConnection;
-    CountdownDisplay* vwTimeDown;
-    QTimer* tmProcess;
-    // Null when the desktop has no system tray.
-    QSystemTrayIcon* SystemTray = nullptr;
-    QMenu* systemPopup;
-
-    std::unique_ptr<Transaction> TransResponder;
-    std::unique_ptr<Dataset> fibResponder;
-    std::unique_ptr<Transaction> emailTrans;
-    std::unique_ptr<Dataset> tblEmails;
-    DatasetModel* responderModel = nullptr;
-    DatasetModel* emailModel = nullptr;
 
 signals:
     // The window was closed: the program ends.
@@ -148,21 +106,53 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormCreate(const QString& programFolder);
+    void FormCreate(const QString& programFolder, const WindowCommands& commands);
+    void buildActions(const WindowCommands& registered);
     void buildToolBarPages();
     void buildLists();
     void buildStatusBar();
     void buildTray();
+    QAction* commandAction(const QString& id) const;
+    void runWindowCommand(const QString& id);
+    // Runs a modal window: errors shown in the error box; with
+    // pauseCheckTimer the timer and the countdown stop while it is open and
+    // are armed again afterwards, also after an error.
+    void runModal(const std::function<void()>& open, bool pauseCheckTimer);
     void RunPass(bool autoClose);
+    // A row of the auto-responder grid became focused (list order).
+    void cxGridResponseFocusedRecordChanged(int row);
     void openResponderListAt(const QVariant& responderId);
     void closeSubscriberList();
     void closeResponderList();
-    void releaseDatasets();
-    void setLinkTexts(const QString& title);
+    void releaseLists();
+    void widenSubscriberColumns();
     void showError(const QString& message);
 
     TdmFIB* dm_ = nullptr;
-    ResponderTitleModel* responderTitles_ = nullptr;
+    WindowCommands commands_;
+    ResponderList* responders_ = nullptr;
+    SubscriberList* subscribers_ = nullptr;
+
+    QAction* File_About;
+    QAction* File_Exit;
+    QAction* btnHideAuto;
+    QAction* ShowMoxAutoResponder1;
+    QAction* Checkandprocessautoresponders1;
+    QList<QAction*> commandActions_;
+
+    QTabWidget* AdvToolBarPager1;
+    QTableView* cxGridResponse;
+    QLabel* lblHeading;
+    LinkPanel* pnlOptions;
+    QSplitter* AdvSplitter1;
+    DatasetGrid* gridEmail;
+    ConnectionIndicator* connectionIndicator_;
+    CountdownDisplay* vwTimeDown;
+    QTimer* tmProcess;
+    // Null when the desktop has no system tray.
+    QSystemTrayIcon* SystemTray = nullptr;
+    QMenu* systemPopup;
+
     int designLinkPanelHeight_;
     bool firstPaintQueued_ = false;
     bool firstPaintDone_ = false;

@@ -127,12 +127,13 @@ int main(int argc, char** argv)
     menu->selectResponder(1); // "Big newsletter" sorts second
     QApplication::processEvents();
     const double selectMs = clock.ms();
-    QAbstractItemModel* rows = menu->gridEmail->view()->model();
+    auto* grid = menu->findChild<DatasetGrid*>(QStringLiteral("gridEmail"));
+    QAbstractItemModel* rows = grid->view()->model();
     figure("select an auto-responder with 100,000 subscribers: first rows shown", selectMs, "ms");
     figure("  rows fetched for the first screen", rows->rowCount(), "rows");
     figure("  memory added", (residentKiB() - before) / 1024.0, "MiB");
     clock.restart();
-    menu->gridEmail->last();
+    grid->last();
     QApplication::processEvents();
     figure("  navigator 'last': every row fetched and shown", clock.ms(), "ms");
     figure("  rows in the grid", rows->rowCount(), "rows");

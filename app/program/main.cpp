@@ -9,6 +9,7 @@
 #include "OrderlyExit.h"
 #include "ProgramApplication.h"
 #include "ProgramFolder.h"
+#include "ProgramWindows.h"
 #include "SingleInstance.h"
 #include "StartupDialogs.h"
 #include "TdmFIB.h"
@@ -37,7 +38,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    auto frmMenu = std::make_unique<mox::TfrmMenu>(programFolder);
+    mox::WindowCommands commands;
+    mox::registerProgramWindows(commands);
+    auto frmMenu = std::make_unique<mox::TfrmMenu>(programFolder, commands);
     QObject::connect(frmMenu.get(), &mox::TfrmMenu::windowClosed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&instance, &mox::SingleInstance::showRequested, frmMenu.get(),

@@ -7,9 +7,12 @@
 #include "Dataset.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -57,14 +60,6 @@ protected:
         EXPECT_GE(row, 0) << title.toStdString();
         menu->selectResponder(row);
         return row;
-    }
-
-    int errorBoxes() const
-    {
-        int count = 0;
-        for (const MessageBoxRequest& box : boxes)
-            count += box.instruction == "ERROR";
-        return count;
     }
 };
 
@@ -207,6 +202,117 @@ TEST_F(MainWindowLists, TrayMenuInOrderAndHideWithoutATrayMinimises)
     menu->ShowMoxAutoResponder1->trigger();
     EXPECT_FALSE(menu->isMinimized());
 }
+
+// Every control a user can reach has a name an assistive tool can read:
+// its own text, its label's, or one given to it (grids, icon buttons).
+TEST_F(MainWindowLists, EveryControlHasAnAccessibleName)
+{
+    QStringList unnamed;
+    for (QWidget* widget : menu->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << widget->metaObject()->className() + QStringLiteral(" ") + widget->objectName();
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
+}
+
+// A list whose rows cannot all be read: a computed column fails on one row
+// far down, so the error arrives while the user scrolls, not when the list
+// opens (the index on EMAIL lets the rows stream in address order).
+TEST_F(MainWindowLists, ReadErrorWhileScrollingIsShownAndTheWindowGoesOn)
+{
+    exec("CREATE TABLE EMLBROKEN (ID RECID, EMAIL EMAILADDR, FOLLOWUP INTEGERVALUE, "
+         "BROKEN COMPUTED BY (1 / (FOLLOWUP - 7)), CONSTRAINT PK_EMLBROKEN PRIMARY KEY (ID))");
+    exec("CREATE INDEX IX_EMLBROKEN_EMAIL ON EMLBROKEN (EMAIL)");
+    exec("INSERT INTO EMLBROKEN (ID, EMAIL, FOLLOWUP) WITH RECURSIVE R (N) AS (SELECT 0 FROM RDB$DATABASE "
+         "UNION ALL SELECT N + 1 FROM R WHERE N < 599) "
+         "SELECT 'B' || N, 'p' || LPAD(N, 4, '0') || '@rig.test', IIF(N = 550, 7, 0) FROM R");
+    exec("INSERT INTO TBLAUTORESPONSE (ID, TITLE, TBLNAME) VALUES (8, 'Broken', 'EMLBROKEN')");
+    menu->ReloadResponderList();
+    selectTitle("Broken");
+    ASSERT_EQ(errorBoxes(), 0) << "the first rows must open without error";
+    QTableView* view = menu->gridEmail->view();
+    ASSERT_GT(view->model()->rowCount(), 0);
+
+    // Scrolling to the end, as a user drags the scroll bar: the view fetches.
+    for (int i = 0; i < 20 && errorBoxes() == 0; ++i) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(WaitUntil([this] { return errorBoxes() > 0; }, 3000)) << "the read error was not shown";
+    // Shown once; the view does not keep asking for the rows that failed.
+    for (int i = 0; i < 5; ++i) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(errorBoxes(), 1);
+    EXPECT_TRUE(boxes.last().content.contains("divide", Qt::CaseInsensitive)) << boxes.last().content.toStdString();
+    EXPECT_EQ(view->model()->rowCount(), 550);
+
+    // The window goes on working.
+    selectTitle("Alpha");
+    EXPECT_EQ(view->model()->rowCount(), 2);
+    EXPECT_EQ(errorBoxes(), 1);
+}
+
+// A new row of the subscriber grid reaches the table only when the user
+// posts it or moves off it with something typed in it.
+struct NewRowCase {
+    const char* name;
+    const char* typed; // "" types nothing
+    std::function<void(MenuUnderTest&)> leave;
+    int storedRows;
+};
+
+void PrintTo(const NewRowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class NewSubscriberRow : public MainWindowLists, public ::testing::WithParamInterface<NewRowCase> {};
+
+TEST_P(NewSubscriberRow, IsStoredOnlyWhenPostedOrLeftWithData)
+{
+    const NewRowCase& c = GetParam();
+    DatasetGrid* grid = menu->gridEmail;
+    const int row = grid->insertRow();
+    ASSERT_GE(row, 0);
+    const QString id = grid->view()->model()->index(row, 0).data().toString();
+    if (*c.typed) {
+        auto* editor = qobject_cast<QLineEdit*>(grid->view()->indexWidget(grid->view()->currentIndex()));
+        ASSERT_NE(editor, nullptr) << "the new row was not opened for typing";
+        editor->setText(c.typed);
+    }
+    c.leave(*menu);
+    QApplication::processEvents();
+
+    EXPECT_EQ(errorBoxes(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM EMLPEOPLE").toInt(), c.storedRows);
+    if (c.storedRows == 3)
+        EXPECT_EQ(scalar(QStringLiteral("SELECT TRIM(EMAIL) FROM EMLPEOPLE WHERE ID = '%1'").arg(id)).toString(),
+                  QString::fromUtf8(c.typed));
+    // The window shows what the table holds.
+    selectTitle("Alpha");
+    EXPECT_EQ(grid->view()->model()->rowCount(), c.storedRows);
+}
+
+const auto selectOther = [](MenuUnderTest& m) {
+    m.selectResponder(1); // "beta"
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Grid, NewSubscriberRow,
+    ::testing::Values(
+        NewRowCase{"CancelledEmpty", "", [](MenuUnderTest& m) { m.gridEmail->cancel(); }, 2},
+        NewRowCase{"CancelledTyped", "dee@rig.test", [](MenuUnderTest& m) { m.gridEmail->cancel(); }, 2},
+        NewRowCase{"LeftEmptyForAnotherRow", "", [](MenuUnderTest& m) { m.gridEmail->first(); }, 2},
+        NewRowCase{"LeftTypedForAnotherRow", "dee@rig.test", [](MenuUnderTest& m) { m.gridEmail->first(); }, 3},
+        NewRowCase{"LeftEmptyForAnotherResponder", "", selectOther, 2},
+        NewRowCase{"LeftTypedForAnotherResponder", "dee@rig.test", selectOther, 3},
+        NewRowCase{"PostedTyped", "dee@rig.test", [](MenuUnderTest& m) { m.gridEmail->post(); }, 3}),
+    [](const ::testing::TestParamInfo<NewRowCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace mox::test

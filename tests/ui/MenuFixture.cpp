@@ -1,6 +1,7 @@
 #include "MenuFixture.h"
 #include "TestDatabase.h"
 
+#include "ProgramWindows.h"
 #include "Query.h"
 #include "StartupDialogs.h"
 #include "Transaction.h"
@@ -24,6 +25,11 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
+MenuUnderTest::MenuUnderTest(const QString& programFolder, const WindowCommands& commands)
+    : TfrmMenu(programFolder, commands)
+{
+}
+
 MenuFixture::MenuFixture()
 {
     answer = [](const MessageBoxRequest& request) {
@@ -43,7 +49,10 @@ MenuFixture::~MenuFixture()
 
 bool MenuFixture::startProgram()
 {
-    menu = std::make_unique<TfrmMenu>(folder());
+    WindowCommands commands;
+    registerProgramWindows(commands);
+    commands.add(testCommands);
+    menu = std::make_unique<MenuUnderTest>(folder(), commands);
     dm = std::make_unique<TdmFIB>(folder(), MessageBoxDialogs());
     menu->setDataModule(dm.get());
     return dm->DataModuleCreate();
@@ -60,6 +69,14 @@ void MenuFixture::endProgram()
 {
     menu.reset();
     dm.reset();
+}
+
+int MenuFixture::errorBoxes() const
+{
+    int count = 0;
+    for (const MessageBoxRequest& box : boxes)
+        count += box.instruction == QLatin1String("ERROR");
+    return count;
 }
 
 void MenuFixture::exec(const QString& sql)

@@ -1,14 +1,21 @@
 #pragma once
 // A main window and data module started as the program starts them, in a
 // temporary program folder, with the message boxes answered and recorded.
+#include "CountdownDisplay.h"
+#include "DatasetGrid.h"
 #include "MessageBox.h"
 #include "TdmFIB.h"
 #include "ufrmMenu.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTableView>
 #include <QList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -83,6 +90,42 @@ private:
     bool happened_ = false;
 };
 
+// The program's main window, with the widgets the tests use found by their
+// object names, as a user's assistive tool would find them.
+class MenuUnderTest : public TfrmMenu {
+public:
+    MenuUnderTest(const QString& programFolder, const WindowCommands& commands);
+
+    template <typename T>
+    T* named(const char* name) const
+    {
+        T* found = findChild<T*>(QLatin1String(name));
+        if (!found)
+            ADD_FAILURE() << "no " << name << " in the main window";
+        return found;
+    }
+
+    QLabel* lblConnection = named<QLabel>("lblConnection");
+    QLabel* lblHeading = named<QLabel>("lblHeading");
+    QLabel* lnkEditResponder = named<QLabel>("lnkEditResponder");
+    QLabel* lnkFollowUp = named<QLabel>("lnkFollowUp");
+    QLabel* lnkDeleteBounce = named<QLabel>("lnkDeleteBounce");
+    QLabel* lnkProcessAuto = named<QLabel>("lnkProcessAuto");
+    QLabel* lblSpecialEmail = named<QLabel>("lblSpecialEmail");
+    QTableView* cxGridResponse = named<QTableView>("cxGridResponse");
+    DatasetGrid* gridEmail = named<DatasetGrid>("gridEmail");
+    CountdownDisplay* vwTimeDown = named<CountdownDisplay>("vwTimeDown");
+    QMenu* systemPopup = named<QMenu>("systemPopup");
+    QAction* File_Exit = named<QAction>("File_Exit");
+    QAction* btnHideAuto = named<QAction>("btnHideAuto");
+    QAction* ShowMoxAutoResponder1 = named<QAction>("ShowMoxAutoResponder1");
+    QAction* Checkandprocessautoresponders1 = named<QAction>("Checkandprocessautoresponders1");
+    QAction* Setup_Settings = named<QAction>("Setup_Settings");
+    QAction* Setup_Company = named<QAction>("Setup_Company");
+    // Null when the desktop has no system tray.
+    QSystemTrayIcon* SystemTray = findChild<QSystemTrayIcon*>(QStringLiteral("SystemTray"));
+};
+
 class MenuFixture : public ::testing::Test {
 protected:
     MenuFixture();
@@ -99,16 +142,22 @@ protected:
     // Destroys the window, then the data module, as a normal exit does.
     void endProgram();
 
+    // The error boxes shown so far.
+    int errorBoxes() const;
+
     // Statements against the program's own connection.
     void exec(const QString& sql);
     QVariant scalar(const QString& sql);
+
+    // Windows a test adds to the program's before startProgram().
+    WindowCommands testCommands;
 
     QList<MessageBoxRequest> boxes;
     // The answer to every box; Yes to questions, OK otherwise by default.
     std::function<int(const MessageBoxRequest&)> answer;
 
     std::unique_ptr<TdmFIB> dm;   // declared first: destroyed after the window
-    std::unique_ptr<TfrmMenu> menu;
+    std::unique_ptr<MenuUnderTest> menu;
 
 private:
     QTemporaryDir dir_;

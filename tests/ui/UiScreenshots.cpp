@@ -6,6 +6,7 @@
 //   mox_ui_screenshots <output folder>
 #include "DatasetGrid.h"
 #include "MessageBox.h"
+#include "ProgramWindows.h"
 #include "Query.h"
 #include "RecordId.h"
 #include "StartupDialogs.h"
@@ -143,7 +144,9 @@ int main(int argc, char** argv)
         return r.buttons.testFlag(MsgButton::Yes) ? MsgResult::Yes : MsgResult::Ok;
     });
 
-    auto menu = std::make_unique<TfrmMenu>(folder.path() + "/");
+    WindowCommands commands;
+    registerProgramWindows(commands);
+    auto menu = std::make_unique<TfrmMenu>(folder.path() + "/", commands);
     auto dm = std::make_unique<TdmFIB>(folder.path() + "/", MessageBoxDialogs());
     menu->setDataModule(dm.get());
     if (!dm->DataModuleCreate())
@@ -154,7 +157,7 @@ int main(int argc, char** argv)
     if (!WaitUntil([&] { return menu->firstPaintDone() && !menu->passRunning(); }, 60000))
         return 1;
     menu->selectResponder(0);
-    menu->gridEmail->setFocus();
+    menu->findChild<DatasetGrid*>(QStringLiteral("gridEmail"))->setFocus();
     Settle(1500);
     bool ok = Grab(out + "main-window.png");
 
@@ -190,9 +193,9 @@ int main(int argc, char** argv)
         });
     };
     pictureWindow("settings-email.png");
-    menu->Setup_Settings->trigger();
+    menu->findChild<QAction*>(QStringLiteral("Setup_Settings"))->trigger();
     pictureWindow("settings-company.png");
-    menu->Setup_Company->trigger();
+    menu->findChild<QAction*>(QStringLiteral("Setup_Company"))->trigger();
 
     menu.reset();
     dm.reset();

@@ -1,0 +1,12 @@
+#include "ProgramWindows.h"
+
+#include "SettingsCommands.h"
+
+namespace mox {
+
+void registerProgramWindows(WindowCommands& commands)
+{
+    registerSettingsCommands(commands);
+}
+
+} // namespace mox
