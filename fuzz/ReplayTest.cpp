@@ -9,6 +9,13 @@
 #include <gtest/gtest.h>
 
 namespace mox::fuzz {
+
+// Names the test cases by target instead of by the bytes of the table row.
+void PrintTo(const FuzzTarget& target, std::ostream* out)
+{
+    *out << target.name;
+}
+
 namespace {
 
 class FuzzReplay : public ::testing::TestWithParam<FuzzTarget> {};
