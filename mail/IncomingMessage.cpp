@@ -3,26 +3,38 @@
 #include "GMimeHandles.h"
 #include "TextLines.h"
 
-#include <cstring>
+#include <QByteArrayView>
 
 namespace mox {
 namespace {
 
-// Text in an unknown or undeclared charset is read the way GMime reads such
-// header text: UTF-8 when valid, otherwise its fallback charsets.
-QString textFrom8Bit(const char* text, size_t length)
+// One stretch of text without NUL bytes. Text in an unknown or undeclared
+// charset is read the way GMime reads such header text: UTF-8 when valid,
+// otherwise its fallback charsets.
+QString textOfStretch(QByteArrayView bytes)
 {
-    if (!text || length == 0)
+    if (bytes.isEmpty())
         return {};
-    if (g_utf8_validate(text, static_cast<gssize>(length), nullptr))
-        return QString::fromUtf8(text, static_cast<qsizetype>(length));
-    GCharPtr decoded(g_mime_utils_decode_8bit(nullptr, text, length));
+    if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr))
+        return QString::fromUtf8(bytes);
+    GCharPtr decoded(g_mime_utils_decode_8bit(nullptr, bytes.data(), static_cast<size_t>(bytes.size())));
     return QString::fromUtf8(decoded.get());
 }
 
-QString textFrom8Bit(const char* text)
+// A NUL byte is no text; it becomes a replacement character, and the text
+// after it is read as well: a stray NUL must not hide the lines behind it.
+// GLib's decoders stop at NUL, so each stretch between NULs is read alone.
+QString textFrom8Bit(QByteArrayView bytes)
 {
-    return text ? textFrom8Bit(text, std::strlen(text)) : QString();
+    QString text;
+    for (;;) {
+        const qsizetype nul = bytes.indexOf('\0');
+        text += textOfStretch(nul < 0 ? bytes : bytes.first(nul));
+        if (nul < 0)
+            return text;
+        text += QChar(QChar::ReplacementCharacter);
+        bytes = bytes.sliced(nul + 1);
+    }
 }
 
 QString contentTypeOf(GMimeObject* object)
@@ -34,24 +46,37 @@ QString contentTypeOf(GMimeObject* object)
     return QString::fromUtf8(mimeType.get()).toLower();
 }
 
-QString decodedText(GMimeTextPart* part)
+// Everything written to a memory stream, with its length: the text may hold
+// NUL bytes.
+QByteArrayView bytesOf(GMimeStream* memoryStream)
 {
-    if (!g_mime_part_get_content(GMIME_PART(part)))
-        return {};
-    GCharPtr text(g_mime_text_part_get_text(part));
-    return textFrom8Bit(text.get());
+    const GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memoryStream));
+    return QByteArrayView(reinterpret_cast<const char*>(bytes->data), static_cast<qsizetype>(bytes->len));
 }
 
-// The content of a leaf part with its transfer encoding undone.
-QString decodedContent(GMimePart* part)
+// The content of a leaf part with its transfer encoding undone and, when a
+// charset is given and known, converted from it to UTF-8.
+QString decodedContent(GMimePart* part, const char* charset)
 {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (!content)
         return {};
     auto stream = AdoptGObject(g_mime_stream_mem_new());
-    g_mime_data_wrapper_write_to_stream(content, stream.get());
-    const GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
-    return textFrom8Bit(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    {
+        auto filtered = AdoptGObject(g_mime_stream_filter_new(stream.get()));
+        if (charset) {
+            if (auto toUtf8 = AdoptGObject(g_mime_filter_charset_new(charset, "utf-8")))
+                g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), toUtf8.get());
+        }
+        g_mime_data_wrapper_write_to_stream(content, filtered.get());
+        g_mime_stream_flush(filtered.get());
+    }
+    return textFrom8Bit(bytesOf(stream.get()));
+}
+
+QString decodedText(GMimeTextPart* part)
+{
+    return decodedContent(GMIME_PART(part), g_mime_text_part_get_charset(part));
 }
 
 QString fullText(GMimeMessagePart* part)
@@ -59,8 +84,9 @@ QString fullText(GMimeMessagePart* part)
     GMimeMessage* embedded = g_mime_message_part_get_message(part);
     if (!embedded)
         return {};
-    GCharPtr text(g_mime_object_to_string(GMIME_OBJECT(embedded), nullptr));
-    return textFrom8Bit(text.get());
+    auto stream = AdoptGObject(g_mime_stream_mem_new());
+    g_mime_object_write_to_stream(GMIME_OBJECT(embedded), nullptr, stream.get());
+    return textFrom8Bit(bytesOf(stream.get()));
 }
 
 void collectParts(GMimeObject* object, QList<IncomingPart>& parts)
@@ -78,7 +104,7 @@ void collectParts(GMimeObject* object, QList<IncomingPart>& parts)
     else if (GMIME_IS_TEXT_PART(object))
         parts.append({type, SplitLines(decodedText(GMIME_TEXT_PART(object)))});
     else if (GMIME_IS_PART(object) && type.startsWith(QStringLiteral("message/")))
-        parts.append({type, SplitLines(decodedContent(GMIME_PART(object)))});
+        parts.append({type, SplitLines(decodedContent(GMIME_PART(object), nullptr))});
 }
 
 // The first mailbox of the From list, looking into groups.

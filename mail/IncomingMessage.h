@@ -13,7 +13,8 @@ namespace mox {
 
 // One MIME part in reading order, as lines: text parts decoded, embedded
 // messages (message/rfc822) as their full text. Parts that are neither text
-// nor message/* are left out.
+// nor message/* are left out. A NUL byte reads as U+FFFD, and the text after
+// it is kept.
 struct IncomingPart {
     QString contentType; // "type/subtype", lower case
     QStringList lines;

@@ -19,7 +19,7 @@ bool SubjectContainsRule(const QString& subject, const QString& rule)
 
 std::optional<QString> FindLabelValue(const QStringList& lines, const QString& label, const QString& separator)
 {
-    const QString key = AsciiUpper(label.trimmed()) + separator.trimmed();
+    const QString key = AsciiUpper(label.trimmed() + separator.trimmed());
     if (key.isEmpty())
         return std::nullopt;
     std::optional<QString> value;

@@ -20,10 +20,11 @@ QString AsciiUpper(const QString& text);
 // without regard to the case of ASCII letters. A blank rule never matches.
 bool SubjectContainsRule(const QString& subject, const QString& rule);
 
-// Label search: the key is the label (trimmed, upper-cased) followed by the
-// separator (trimmed). The value of a line holding the key is the text right
-// after the key, trimmed; the last such line wins. Nothing when no line
-// holds the key, or the key is empty.
+// Label search: the key is the label (trimmed) followed by the separator
+// (trimmed), found without regard to the case of ASCII letters in either;
+// no blanks may stand between them in the line. The value of a line holding
+// the key is the text right after the key, trimmed; the last such line wins.
+// Nothing when no line holds the key, or the key is empty.
 std::optional<QString> FindLabelValue(const QStringList& lines, const QString& label, const QString& separator);
 
 // The text a subscription request is read for: the text outside MIME parts,

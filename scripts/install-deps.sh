@@ -9,6 +9,7 @@ PACKAGES=(
   firebird3.0-server-core firebird-dev libfbclient2 firebird3.0-utils
   libcurl4-openssl-dev libgmime-3.0-dev
   googletest libgtest-dev
+  clang libclang-rt-14-dev
   dovecot-core dovecot-pop3d dovecot-lmtpd postfix
   openssl ca-certificates
   xvfb xauth

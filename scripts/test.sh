@@ -19,5 +19,8 @@ if [ -f "$root/scripts/mailrig/start.sh" ]; then
     echo "mail rig did not start: the tests that need it will say so"
   fi
 fi
-cd "$build"
-ctest --output-on-failure -j 2 --timeout 600
+(cd "$build" && ctest --output-on-failure -j 2 --timeout 600)
+
+# Each parser under libFuzzer for a short, bounded time; any sanitizer report
+# or crash fails the run.
+bash "$root/scripts/fuzz.sh" all "${MOX_FUZZ_SECONDS:-30}"

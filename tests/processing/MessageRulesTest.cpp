@@ -64,6 +64,26 @@ TEST(FieldExtraction, LabelValueStartsRightAfterTheKey)
             << c.what;
 }
 
+TEST(FieldExtraction, SeparatorWithLettersMatchesWithoutRegardToCase)
+{
+    struct Case {
+        const char* what;
+        const char* line;
+        const char* separator;
+        std::optional<QString> value;
+    } const cases[] = {
+        {"as typed", "Name_is: Ann", "_is:", QStringLiteral("Ann")},
+        {"line in capitals", "NAME_IS: Ann", "_is:", QStringLiteral("Ann")},
+        {"mixed case on both sides", "name_Is:ann Lee", "_iS:", QStringLiteral("ann Lee")},
+        {"other letters do not match", "Name_was: Ann", "_is:", std::nullopt},
+        {"only a to z change case", "Name_ЕСТЬ: Ann", "_есть:", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindLabelValue({QString::fromUtf8(c.line)}, QStringLiteral("Name"), QString::fromUtf8(c.separator)),
+                  c.value)
+            << c.what;
+}
+
 TEST(FieldExtraction, TokensTakeSubjectSenderDateAndText)
 {
     const IncomingMessage mail = Mail("Subject: Subscribe please\r\n", "Name: Ann\r\nCity: Oslo\r\n");

@@ -176,6 +176,58 @@ TEST(IncomingMessage, BouncesOfOurOwnMessagesGiveBackTheRecipient)
     }
 }
 
+// A stray NUL byte in a part must not hide the text after it: neither the
+// labelled lines of a request nor the tracking line of a delivery report.
+TEST(IncomingMessage, NulByteKeepsTheRestOfAPart)
+{
+    const QByteArray nul(1, '\0');
+    const QByteArray reportHead = crlf("From: MAILER-DAEMON@mail.rig.test\n"
+                                       "Subject: Undelivered Mail Returned to Sender\n"
+                                       "MIME-Version: 1.0\n"
+                                       "Content-Type: multipart/report; report-type=delivery-status; boundary=\"b\"\n"
+                                       "\n"
+                                       "--b\n"
+                                       "Content-Type: text/plain\n"
+                                       "\n"
+                                       "Delivery failed.\n"
+                                       "--b\n");
+    struct Case {
+        const char* name;
+        QByteArray raw;
+        QString wantedLine; // a line that must be read in full
+        bool bounce;        // the line is the tracking line of a report
+    };
+    const Case cases[] = {
+        {"text/plain, NUL before the label",
+         crlf("From: ann@x.test\nSubject: subscribe\nContent-Type: text/plain; charset=utf-8\n\nHello" + nul
+              + "\nName: Ann\nCity: Oslo\n"),
+         "Name: Ann", false},
+        {"text/plain in an undeclared 8-bit charset, NUL before the label",
+         crlf("From: ann@x.test\nSubject: subscribe\nContent-Type: text/plain\n\nCaf\xe9" + nul
+              + "\nName: Ann\n"),
+         "Name: Ann", false},
+        {"text/rfc822-headers, NUL before the tracking line",
+         reportHead + crlf("Content-Type: text/rfc822-headers\n\nFrom: responder@rig.test\nX-Junk: a" + nul
+                           + "b\nmox_Dest_Email: x@rig.test\n\n--b--\n"),
+         "mox_Dest_Email: x@rig.test", true},
+        {"message/delivery-status, NUL before the tracking line",
+         reportHead + crlf("Content-Type: message/delivery-status\n\nReporting-MTA: dns; mail.rig.test\n\n"
+                           "Final-Recipient: rfc822; x@rig.test" + nul
+                           + "\nmox_Dest_Email: x@rig.test\n\n--b--\n"),
+         "mox_Dest_Email: x@rig.test", true},
+    };
+    for (const Case& c : cases) {
+        const IncomingMessage message(c.raw);
+        const QStringList lines = message.bounceSearchLines();
+        EXPECT_TRUE(lines.contains(c.wantedLine)) << c.name << ": " << lines.join('|').toStdString();
+        if (c.bounce) {
+            const QStringList tagged = linesWithTag(lines);
+            EXPECT_EQ(tagged.size(), 1) << c.name;
+            EXPECT_EQ(GetDestEmailFromLine(tagged.value(0)), QStringLiteral("x@rig.test")) << c.name;
+        }
+    }
+}
+
 TEST(IncomingMessage, HeaderOnlyInputGivesSubjectAndSender)
 {
     struct Case {
