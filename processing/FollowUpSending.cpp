@@ -13,16 +13,16 @@ namespace mox {
 
 namespace {
 
-// Ends the SMTP session on every way out of a send.
+// Ends the sending session on every way out of a send.
 class SessionEnd {
 public:
-    explicit SessionEnd(SmtpClient& smtp) : smtp_(smtp) {}
-    ~SessionEnd() { smtp_.disconnect(); }
+    explicit SessionEnd(MailSender& sender) : sender_(sender) {}
+    ~SessionEnd() { sender_.end(); }
     SessionEnd(const SessionEnd&) = delete;
     SessionEnd& operator=(const SessionEnd&) = delete;
 
 private:
-    SmtpClient& smtp_;
+    MailSender& sender_;
 };
 
 } // namespace
@@ -34,10 +34,10 @@ QString DueRowsSql(const QString& tableName, const QString& fldFollowUp, const Q
         .arg(tableName, fldFollowUp, fldFollowUpDate, fldEmail);
 }
 
-FollowUpSender::FollowUpSender(PassContext& pass, const RowView& autoResponder, SmtpClient& smtp)
+FollowUpSender::FollowUpSender(PassContext& pass, const RowView& autoResponder, MailSender& sender)
     : pass_(pass),
       autoResponder_(autoResponder),
-      smtp_(smtp),
+      sender_(sender),
       tableName_(autoResponder.text(QStringLiteral("TBLNAME"))),
       fldEmail_(autoResponder.text(QStringLiteral("FLDEMAIL"))),
       fldFollowUp_(autoResponder.text(QStringLiteral("FLDFOLLOWUP"))),
@@ -98,10 +98,10 @@ void FollowUpSender::sendTo(Dataset& due, int row, qint64 responderId, const Row
         return;
     }
 
-    SessionEnd sessionEnd(smtp_);
-    smtp_.connect();
+    SessionEnd sessionEnd(sender_);
+    sender_.connect();
     try {
-        smtp_.send(outgoing->envelopeFrom(), outgoing->recipients(), outgoing->serialise());
+        sender_.send(outgoing->envelopeFrom(), outgoing->recipients(), outgoing->serialise());
         log(LogText("Email sent to ") + LogText::Text(address));
         due.edit(row);
         const int sent = due.value(row, fldFollowUp_).toInt() + 1;

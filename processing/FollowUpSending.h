@@ -5,7 +5,7 @@
 #include "OutgoingMessage.h"
 #include "PassContext.h"
 #include "RowView.h"
-#include "SmtpClient.h"
+#include "MailAccess.h"
 
 namespace mox {
 
@@ -13,8 +13,8 @@ class Dataset;
 
 class FollowUpSender {
 public:
-    // autoResponder: the auto-responder's row; smtp: configured for it.
-    FollowUpSender(PassContext& pass, const RowView& autoResponder, SmtpClient& smtp);
+    // autoResponder: the auto-responder's row; sender: set up for its server.
+    FollowUpSender(PassContext& pass, const RowView& autoResponder, MailSender& sender);
 
     // Sends what is due for the auto-responder with the given ID. A failed
     // send is logged and recorded and the next subscriber follows; a failure
@@ -29,7 +29,7 @@ private:
 
     PassContext& pass_;
     const RowView& autoResponder_;
-    SmtpClient& smtp_;
+    MailSender& sender_;
     QString tableName_;
     QString fldEmail_;
     QString fldFollowUp_;

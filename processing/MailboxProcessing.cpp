@@ -18,10 +18,10 @@ const QString KeptOnServer = QStringLiteral(" - the message stays on the server 
 
 } // namespace
 
-MailboxProcessor::MailboxProcessor(PassContext& pass, const RowView& autoResponder, Pop3Client& pop3)
+MailboxProcessor::MailboxProcessor(PassContext& pass, const RowView& autoResponder, MailboxReader& mailbox)
     : pass_(pass),
       autoResponder_(autoResponder),
-      pop3_(pop3),
+      mailbox_(mailbox),
       responderId_(autoResponder.value(QStringLiteral("ID")).toLongLong()),
       tableName_(autoResponder.text(QStringLiteral("TBLNAME"))),
       leaveOnServer_(autoResponder.integer(QStringLiteral("POP3MSG")) != 0)
@@ -42,11 +42,11 @@ void MailboxProcessor::ProcessMessages(int messageCount)
 
 void MailboxProcessor::processMessage(int number)
 {
-    const IncomingMessage header(pop3_.retrieveHeader(number));
+    const IncomingMessage header(mailbox_.header(number));
     const QString subject = header.subject();
     log(LogText::Markup(QStringLiteral("<b>Subject: ")) + LogText::Text(subject) + LogText::Markup(QStringLiteral("</b>")));
 
-    ServerMessage message(pop3_, number, leaveOnServer_);
+    ServerMessage message(mailbox_, number, leaveOnServer_);
     // "unsubscribe" contains "subscribe": the removal is tested first, and a
     // removal request is never also taken for a subscription.
     if (SubjectContainsRule(subject, autoResponder_.text(QStringLiteral("USUBRULE"))))

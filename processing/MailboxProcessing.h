@@ -3,7 +3,7 @@
 // message is classified by its subject and handled as a removal, a
 // subscription or a bounce report.
 #include "PassContext.h"
-#include "Pop3Client.h"
+#include "MailAccess.h"
 #include "RowView.h"
 #include "ServerMessage.h"
 
@@ -12,7 +12,7 @@ namespace mox {
 class MailboxProcessor {
 public:
     // autoResponder: the auto-responder's row (TBLAUTORESPONSE).
-    MailboxProcessor(PassContext& pass, const RowView& autoResponder, Pop3Client& pop3);
+    MailboxProcessor(PassContext& pass, const RowView& autoResponder, MailboxReader& mailbox);
 
     // Messages 1 to messageCount. A mail or database error leaves (the pass
     // logs it and ends this mailbox's work); a message that cannot be read
@@ -31,7 +31,7 @@ private:
 
     PassContext& pass_;
     const RowView& autoResponder_;
-    Pop3Client& pop3_;
+    MailboxReader& mailbox_;
     qint64 responderId_;
     QString tableName_;
     bool leaveOnServer_;

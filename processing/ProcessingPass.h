@@ -26,8 +26,8 @@ public:
     // The whole pass, both phases, ending with the FINISH line.
     void ProcessAutoResponders();
 
-    void RequestAbort() { abortRequested_ = true; }
-    bool AbortRequested() const { return abortRequested_; }
+    void RequestAbort() { pass_.requestAbort(); }
+    bool AbortRequested() const { return pass_.abortRequested(); }
 
     const QList<LogLine>& lines() const { return pass_.lines(); }
     void AddStatus(const QString& label, const LogText& text) { pass_.AddStatus(label, text); }
@@ -45,7 +45,6 @@ private:
     PassContext pass_;
     QList<AutoResponderItem> items_;
     std::optional<LogText> loadError_;
-    bool abortRequested_ = false;
 };
 
 } // namespace mox
