@@ -3,6 +3,7 @@
 #include "BounceLine.h"
 #include "Bookkeeping.h"
 #include "Dataset.h"
+#include "MailError.h"
 #include "MessageRules.h"
 #include "RecordId.h"
 #include "ResponderRows.h"
@@ -15,6 +16,11 @@ namespace mox {
 namespace {
 
 const QString KeptOnServer = QStringLiteral(" - the message stays on the server and is processed again on the next check");
+
+// Larger messages are not fetched: they fail as one message.
+constexpr qint64 MaxMessageBytes = qint64(64) * 1024 * 1024;
+// The bounce phrase lookup binds the subject as VARCHAR(32000).
+constexpr qsizetype MaxBounceSubject = 8000;
 
 } // namespace
 
@@ -30,18 +36,53 @@ MailboxProcessor::MailboxProcessor(PassContext& pass, const RowView& autoRespond
 
 void MailboxProcessor::ProcessMessages(int messageCount)
 {
+    // One message that cannot be handled must never hold up the rest of
+    // the mailbox, on this check or any later one.
     for (int n = 1; n <= messageCount; ++n) {
         try {
             processMessage(n);
         } catch (const MessageError& e) {
-            // One unreadable message must not hold up the rest of the mailbox.
-            logError(QStringLiteral("Message %1 is not readable as mail: %2").arg(n).arg(QString::fromUtf8(e.what())));
+            logError(QStringLiteral("Message %1 is not readable as mail: %2").arg(n).arg(QString::fromUtf8(e.what()))
+                     + KeptOnServer);
+            recoverSession(n, messageCount);
+        } catch (const std::exception& e) {
+            logError(QStringLiteral("Message %1 could not be processed: %2").arg(n).arg(QString::fromUtf8(e.what()))
+                     + KeptOnServer);
+            recoverSession(n, messageCount);
         }
     }
 }
 
+void MailboxProcessor::recoverSession(int number, int messageCount)
+{
+    if (pass_.abortRequested())
+        throw MailError(MailError::Kind::Aborted, QStringLiteral("Aborted."));
+    if (mailbox_.connected() || number >= messageCount)
+        return;
+    // Nothing was deleted in the lost session, so the numbers still hold;
+    // what it had handled is handled again next time, harmlessly.
+    if (reconnected_)
+        throw MailError(MailError::Kind::Connection,
+                        QStringLiteral("The connection was lost a second time; the remaining messages wait for the "
+                                       "next check"));
+    reconnected_ = true;
+    mailbox_.connect();
+    log(LogText("Connected again; going on with message ") + LogText::Markup(QString::number(number + 1)));
+}
+
+bool MailboxProcessor::fitsListColumn(const QString& column, const QString& address)
+{
+    const std::optional<int> length = TextColumnLength(pass_.database(), pass_.FIBTransEmail, tableName_, column);
+    return !length || address.size() <= *length;
+}
+
 void MailboxProcessor::processMessage(int number)
 {
+    if (const std::optional<qint64> size = mailbox_.messageSize(number); size && *size > MaxMessageBytes)
+        throw MessageError(QStringLiteral("the message is larger than %1 MiB (%2 bytes)")
+                               .arg(MaxMessageBytes / (1024 * 1024))
+                               .arg(*size)
+                               .toStdString());
     const IncomingMessage header(mailbox_.header(number));
     const QString subject = header.subject();
     log(LogText::Markup(QStringLiteral("<b>Subject: ")) + LogText::Text(subject) + LogText::Markup(QStringLiteral("</b>")));
@@ -54,7 +95,7 @@ void MailboxProcessor::processMessage(int number)
     else if (SubjectContainsRule(subject, autoResponder_.text(QStringLiteral("SUBRULE"))))
         ProcessSubscribe(message);
 
-    const BounceMatch bounce = FindBounceMessage(subject);
+    const BounceMatch bounce = FindBounceMessage(subject.left(MaxBounceSubject));
     if (bounce.found && !message.deleted())
         ProcessBounce(message, bounce.id);
 }
@@ -66,6 +107,13 @@ void MailboxProcessor::ProcessSubscribe(ServerMessage& message)
     log(LogText("Processing Message from ") + LogText::Text(sender));
     if (sender.trimmed().isEmpty()) {
         logError(QStringLiteral("The message has no sender address, so nobody can be subscribed") + KeptOnServer);
+        return;
+    }
+    const QString fldEmail = autoResponder_.text(QStringLiteral("FLDEMAIL"));
+    if (!fitsListColumn(fldEmail, sender)) {
+        logError(QStringLiteral("The sender address is longer than the list's %1 column, so it cannot be subscribed")
+                     .arg(fldEmail)
+                 + KeptOnServer);
         return;
     }
 
@@ -82,7 +130,7 @@ void MailboxProcessor::ProcessSubscribe(ServerMessage& message)
         list.setFieldValue(QStringLiteral("ID"), NewRecordId());
         list.setFieldValue(autoResponder_.text(QStringLiteral("FLDSTATUS")), 0);
         list.setFieldValue(fldFollowUp, 0);
-        list.setFieldValue(autoResponder_.text(QStringLiteral("FLDEMAIL")), sender);
+        list.setFieldValue(fldEmail, sender);
         const QString separator = autoResponder_.text(QStringLiteral("EMAILFLDSEP"));
         for (const ExtractionRule& rule : rules)
             if (const std::optional<QVariant> value = ExtractRuleValue(rule.emailTxt, separator, mail))
@@ -110,6 +158,12 @@ void MailboxProcessor::ProcessRemoval(ServerMessage& message)
     const IncomingMessage& mail = message.full();
     const QString sender = mail.senderAddress();
     log(LogText("Processing Removal from list Message from ") + LogText::Text(sender));
+    if (!fitsListColumn(QStringLiteral("EMAIL"), sender)) {
+        // Longer than any address the list can hold: nobody to remove.
+        log(LogText("The address is not on the list"));
+        message.finish();
+        return;
+    }
 
     ReadScope scope(pass_.FIBTransEmail);
     Dataset list(pass_.database(), pass_.FIBTransEmail);

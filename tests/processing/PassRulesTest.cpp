@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace mox;
 using namespace mox::test;
 
@@ -242,4 +244,59 @@ TEST_F(PassRules, RefusedRecipientIsRecordedAndTheNextSubscriberStillGetsTheMess
     ASSERT_EQ(history.size(), 2);
     EXPECT_TRUE(history.at(0).value("SENDRESULT").toString().startsWith(QStringLiteral("550 5.1.1")));
     EXPECT_EQ(history.at(1).value("SENDRESULT").toString(), QStringLiteral("OK"));
+}
+
+TEST_F(PassRules, PoisonFirstMessageNeverHoldsUpTheSubscriptionBehindIt)
+{
+    addResponder(responder());
+    const QString longAddress = QString(190, QLatin1Char('a')) + QStringLiteral("@rig.test");
+    struct Case {
+        const char* what;
+        QByteArray first;
+        std::function<void(FakeMailbox&)> fault;
+        int errors;      // ERR lines of the first message
+        bool firstKept;  // stays on the server
+    } const cases[] = {
+        {"removal from an address longer than the list's column",
+         PersonalMessage(longAddress, QStringLiteral("responder@rig.test"), QStringLiteral("unsubscribe"), QString()),
+         nullptr, 0, false},
+        {"subscription from an address longer than the list's column",
+         PersonalMessage(longAddress, QStringLiteral("responder@rig.test"), QStringLiteral("subscribe"), QString()),
+         nullptr, 1, true},
+        {"subject longer than the bounce lookup takes",
+         PersonalMessage(QStringLiteral("carol@rig.test"), QStringLiteral("responder@rig.test"),
+                         QString(40000, QLatin1Char('x')), QString()),
+         nullptr, 0, true},
+        {"-ERR on RETR",
+         PersonalMessage(QStringLiteral("carol@rig.test"), QStringLiteral("responder@rig.test"), QStringLiteral("subscribe"), QString()),
+         [](FakeMailbox& m) { m.refuseMessage = {1}; }, 1, true},
+        {"-ERR on TOP",
+         PersonalMessage(QStringLiteral("carol@rig.test"), QStringLiteral("responder@rig.test"), QStringLiteral("subscribe"), QString()),
+         [](FakeMailbox& m) { m.refuseHeader = {1}; }, 1, true},
+        {"connection lost on the message",
+         PersonalMessage(QStringLiteral("carol@rig.test"), QStringLiteral("responder@rig.test"), QStringLiteral("subscribe"), QString()),
+         [](FakeMailbox& m) { m.dropAt = 1; }, 1, true},
+        {"unparsable bytes", QByteArray("\x01\x02\x03 not a message at all\r\n", 27), nullptr, 1, true},
+        {"larger than 64 MiB",
+         PersonalMessage(QStringLiteral("carol@rig.test"), QStringLiteral("responder@rig.test"), QStringLiteral("subscribe"), QString()),
+         [](FakeMailbox& m) { m.listedSizes[1] = qint64(65) * 1024 * 1024; }, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.exec(QStringLiteral("DELETE FROM EMLNEWS"));
+        mailbox() = FakeMailbox{};
+        mailbox().messages = {c.first, PersonalMessage(QStringLiteral("dave@rig.test"), QStringLiteral("responder@rig.test"),
+                                                       QStringLiteral("subscribe"), QString())};
+        if (c.fault)
+            c.fault(mailbox());
+
+        const PassRun run = runPass();
+        SCOPED_TRACE(run.joined().toStdString());
+        EXPECT_EQ(run.countStartingWith(QStringLiteral("ERR: ")), c.errors);
+        QStringList subscribed;
+        for (const QVariantMap& row : listRows())
+            subscribed << row.value("EMAIL").toString();
+        EXPECT_EQ(subscribed, QStringList{QStringLiteral("dave@rig.test")});
+        EXPECT_EQ(mailbox().messages, c.firstKept ? QList<QByteArray>{c.first} : QList<QByteArray>{});
+    }
 }
