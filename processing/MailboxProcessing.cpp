@@ -5,6 +5,7 @@
 #include "Dataset.h"
 #include "MailError.h"
 #include "MessageRules.h"
+#include "Query.h"
 #include "RecordId.h"
 #include "ResponderRows.h"
 #include "SharedTransactions.h"
@@ -76,6 +77,15 @@ bool MailboxProcessor::fitsListColumn(const QString& column, const QString& addr
     return !length || address.size() <= *length;
 }
 
+bool MailboxProcessor::isOnList(const QString& column, const QString& address)
+{
+    Query q(pass_.database(), pass_.FIBTransEmail);
+    q.setSql(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :ADDRESS ROWS 1").arg(tableName_, column));
+    q.setParam(QStringLiteral("ADDRESS"), address.trimmed());
+    q.exec();
+    return q.next();
+}
+
 void MailboxProcessor::processMessage(int number)
 {
     if (const std::optional<qint64> size = mailbox_.messageSize(number); size && *size > MaxMessageBytes)
@@ -119,6 +129,13 @@ void MailboxProcessor::ProcessSubscribe(ServerMessage& message)
 
     const QList<ExtractionRule> rules = LoadExtractionRules(pass_.database(), pass_.fibTransAR, responderId_);
     ReadScope scope(pass_.FIBTransEmail);
+    // A request handled in a session that ended without QUIT comes again;
+    // without a unique index nothing else would stop a second row.
+    if (isOnList(fldEmail, sender)) {
+        logError(QStringLiteral("%1 is already on the list; the request has been answered before").arg(sender.trimmed()));
+        message.finish();
+        return;
+    }
     Dataset list(pass_.database(), pass_.FIBTransEmail);
     // Opens on no rows, ready for appending.
     PrepareListDataset(list, tableName_, QStringLiteral("SELECT * FROM ") + tableName_ + QStringLiteral(" WHERE EMAIL = 'XXX' "));

@@ -32,6 +32,7 @@ private:
     // False (after an ERR line) when the address is longer than the list's
     // column: such an address is on no list.
     bool fitsListColumn(const QString& column, const QString& address);
+    bool isOnList(const QString& column, const QString& address);
     void log(const LogText& text) { pass_.AddStatus(QStringLiteral("POP3"), text); }
     void logError(const QString& text) { pass_.AddStatus(QStringLiteral("ERR"), LogText::Text(text)); }
 

@@ -109,21 +109,28 @@ TEST_F(PassRules, RequestThatCannotBeStoredStaysOnTheServerUntilTheTableIsMended
     EXPECT_TRUE(mailbox().messages.isEmpty());
 }
 
-TEST_F(PassRules, SecondRequestOfASubscribedAddressIsRefusedByTheIndexAndDeleted)
+TEST_F(PassRules, SecondRequestOfASubscribedAddressIsRefusedAndDeletedWithOrWithoutAUniqueIndex)
 {
-    db.exec(QStringLiteral("CREATE UNIQUE INDEX IDX_EMLNEWS01 ON EMLNEWS (EMAIL)"));
     addResponder(responder());
-    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("alice@rig.test"), 1, QDate::currentDate().addDays(3));
-    deliverRequest(QStringLiteral("alice@rig.test"), QStringLiteral("subscribe"));
+    for (const bool uniqueIndex : {false, true}) {
+        SCOPED_TRACE(uniqueIndex ? "unique index on EMAIL" : "no index on EMAIL");
+        if (uniqueIndex)
+            db.exec(QStringLiteral("CREATE UNIQUE INDEX IDX_EMLNEWS01 ON EMLNEWS (EMAIL)"));
+        db.exec(QStringLiteral("DELETE FROM EMLNEWS"));
+        addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("alice@rig.test"), 1, QDate::currentDate().addDays(3));
+        deliverRequest(QStringLiteral("alice@rig.test"), QStringLiteral("subscribe"));
 
-    const PassRun run = runPass();
-    SCOPED_TRACE(run.joined().toStdString());
-    ASSERT_EQ(run.countStartingWith(QStringLiteral("ERR: ")), 1);
-    const QString error = run.lines.at(run.indexOf(QStringLiteral("POP3: Processing Message from alice@rig.test")) + 1);
-    EXPECT_TRUE(error.contains(QStringLiteral("IDX_EMLNEWS01"))) << error.toStdString();
-    EXPECT_FALSE(error.contains(QStringLiteral("stays on the server")));
-    EXPECT_EQ(listRows().size(), 1);
-    EXPECT_TRUE(mailbox().messages.isEmpty());
+        const PassRun run = runPass();
+        SCOPED_TRACE(run.joined().toStdString());
+        ASSERT_EQ(run.countStartingWith(QStringLiteral("ERR: ")), 1);
+        const QString error = run.lines.at(run.indexOf(QStringLiteral("POP3: Processing Message from alice@rig.test")) + 1);
+        EXPECT_TRUE(error.contains(QStringLiteral("alice@rig.test is already on the list"))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("stays on the server")));
+        const QList<QVariantMap> left = listRows();
+        ASSERT_EQ(left.size(), 1);
+        EXPECT_EQ(left.first().value("FOLLOWUP").toInt(), 1); // the subscriber keeps their place
+        EXPECT_TRUE(mailbox().messages.isEmpty());
+    }
 }
 
 TEST_F(PassRules, ZeroDayMessagesGoOutInOrderInOnePassAndTheRequestCanStayOnTheServer)
