@@ -5,6 +5,7 @@
 #include "Dataset.h"
 #include "MergeRows.h"
 #include "ResponderRows.h"
+#include "SendRecord.h"
 #include "SharedTransactions.h"
 
 #include <QDate>
@@ -89,9 +90,30 @@ void FollowUpSender::sendTo(Dataset& due, int row, qint64 responderId, const Row
         AddEmailHistory(messageResponderId, sequenceNo, address, error);
     };
 
+    // Everything the record needs is ready before the send, so that nothing
+    // but the record follows the server's acceptance.
+    AcceptedSend record;
+    record.table = tableName_;
+    record.keyFields = due.keyFields();
+    for (const QString& key : record.keyFields)
+        record.keyValues << due.value(row, key);
+    record.fldFollowUp = fldFollowUp_;
+    record.followUp = due.value(row, fldFollowUp_).toInt() + 1;
+    record.fldFollowUpDate = fldFollowUpDate_;
+    const QDate today = QDate::currentDate();
+    record.followUpDate = GetFollowUpDate(responderId, record.followUp + 1, today);
+    record.responderId = messageResponderId;
+    record.sequenceNo = sequenceNo;
+    record.email = address;
+
     std::optional<OutgoingMessage> outgoing;
     try {
-        outgoing.emplace(buildMessage(message, RowView::fromDataset(due, row), address));
+        QStringList rowId;
+        for (const QVariant& value : record.keyValues)
+            rowId << value.toString();
+        outgoing.emplace(buildMessage(message, RowView::fromDataset(due, row), address,
+                                      FollowUpMessageId(responderId, sequenceNo, rowId.join(QLatin1Char(';')), today,
+                                                        autoResponder_.text(QStringLiteral("FROMEMAIL")))));
     } catch (const MessageError& e) {
         // An address or a text that cannot go out stops this subscriber only.
         recordFailure(QString::fromUtf8(e.what()));
@@ -102,23 +124,44 @@ void FollowUpSender::sendTo(Dataset& due, int row, qint64 responderId, const Row
     sender_.connect();
     try {
         sender_.send(outgoing->envelopeFrom(), outgoing->recipients(), outgoing->serialise());
-        log(LogText("Email sent to ") + LogText::Text(address));
-        due.edit(row);
-        const int sent = due.value(row, fldFollowUp_).toInt() + 1;
-        due.setFieldValue(fldFollowUp_, sent);
-        due.setFieldValue(fldFollowUpDate_, GetFollowUpDate(responderId, sent + 1, QDate::currentDate()));
-        due.post();
-        AddEmailHistory(messageResponderId, sequenceNo, address, QStringLiteral("OK"));
     } catch (const std::exception& e) {
-        due.cancel();
         recordFailure(QString::fromUtf8(e.what()));
+        return;
     }
+    // Accepted: from here on the message counts as sent, whatever happens
+    // to the connection.
+    recordAccepted(record);
+    log(LogText("Email sent to ") + LogText::Text(address));
 }
 
-OutgoingMessage FollowUpSender::buildMessage(const RowView& message, const RowView& listRow,
-                                             const QString& address) const
+void FollowUpSender::recordAccepted(const AcceptedSend& record)
+{
+    QString error;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            RecordAcceptedSend(pass_.database(), pass_.sendRecordTrans, record);
+            return;
+        } catch (const DatabaseError& e) {
+            error = e.message();
+        }
+    }
+    pass_.AddStatus(QStringLiteral("ERR"), LogText("The message to ") + LogText::Text(record.email)
+                                               + LogText(" was accepted by the server, but could not be recorded: ")
+                                               + LogText::Text(error));
+    // Whatever can still be recorded of it is: above all the row, so that
+    // the subscriber is not sent the same message again.
+    try {
+        AdvanceSubscriberRow(pass_.database(), pass_.sendRecordTrans, record);
+    } catch (const DatabaseError&) {
+    }
+    AddEmailHistory(record.responderId, record.sequenceNo, record.email, QStringLiteral("OK"));
+}
+
+OutgoingMessage FollowUpSender::buildMessage(const RowView& message, const RowView& listRow, const QString& address,
+                                             const QString& messageId) const
 {
     OutgoingMessageFields fields;
+    fields.messageId = messageId;
     fields.fromEmail = autoResponder_.text(QStringLiteral("FROMEMAIL"));
     fields.fromName = autoResponder_.text(QStringLiteral("FROMNAME"));
     fields.recipient = address;

@@ -10,6 +10,7 @@
 namespace mox {
 
 class Dataset;
+struct AcceptedSend;
 
 class FollowUpSender {
 public:
@@ -24,7 +25,11 @@ public:
 private:
     void processSequenceMessage(qint64 responderId, const RowView& message);
     void sendTo(Dataset& due, int row, qint64 responderId, const RowView& message);
-    OutgoingMessage buildMessage(const RowView& message, const RowView& listRow, const QString& address) const;
+    // After the server's acceptance: the record, retried once; a record that
+    // still fails is logged, and the row is advanced on its own if it can be.
+    void recordAccepted(const AcceptedSend& record);
+    OutgoingMessage buildMessage(const RowView& message, const RowView& listRow, const QString& address,
+                                 const QString& messageId) const;
     void log(const LogText& text) { pass_.AddStatus(QStringLiteral("SMTP"), text); }
 
     PassContext& pass_;

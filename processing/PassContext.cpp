@@ -17,6 +17,7 @@ const QStringList TransactionParameters{QStringLiteral("isc_tpb_write"), QString
 PassContext::PassContext(TdmFIB& dm, PassObserver& observer, ProcessingOptions options)
     : fibTransAR(dm.dbFBAuto, TransactionParameters),
       FIBTransEmail(dm.dbFBAuto, TransactionParameters),
+      sendRecordTrans(dm.dbFBAuto, TransactionParameters),
       dm_(dm),
       observer_(observer),
       options_(options),

@@ -48,6 +48,8 @@ public:
     Transaction fibTransAR;
     // The same kind, for the list table's dataset.
     Transaction FIBTransEmail;
+    // The same kind, for the record of each accepted follow-up.
+    Transaction sendRecordTrans;
 
 private:
     TdmFIB& dm_;

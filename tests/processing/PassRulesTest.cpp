@@ -307,3 +307,69 @@ TEST_F(PassRules, PoisonFirstMessageNeverHoldsUpTheSubscriptionBehindIt)
         EXPECT_EQ(mailbox().messages, c.firstKept ? QList<QByteArray>{c.first} : QList<QByteArray>{});
     }
 }
+
+TEST_F(PassRules, MessageAcceptedBeforeTheConnectionWasLostCountsAsSent)
+{
+    addResponder(responder());
+    SequenceMessage welcome;
+    welcome.plain = QStringLiteral("Hello");
+    addMessage(2, welcome);
+    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("ann@example.test"), 0, QDate::currentDate());
+    fakes.outbox.dropAfterAccepting = 1;
+
+    PassRun run = runPass();
+    SCOPED_TRACE(run.joined().toStdString());
+    EXPECT_TRUE(run.has(QStringLiteral("SMTP: Email sent to ann@example.test")));
+    EXPECT_EQ(run.countStartingWith(QStringLiteral("SMTP: ERROR")), 0);
+    EXPECT_EQ(followUpOf(QStringLiteral("ann@example.test")), 1);
+    const QList<QVariantMap> history = rows(QStringLiteral("SELECT SENDRESULT FROM TBLEMAILHISTORY"));
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history.first().value("SENDRESULT").toString(), QStringLiteral("OK"));
+    ASSERT_EQ(fakes.outbox.sent.size(), 1);
+    EXPECT_TRUE(fakes.outbox.sent.first().raw.contains("\r\nMessage-Id: <mox.2.1.")
+                || fakes.outbox.sent.first().raw.contains("\r\nMessage-ID: <mox.2.1."))
+        << fakes.outbox.sent.first().raw.left(600).constData();
+}
+
+TEST_F(PassRules, RecordFailureAfterAcceptanceNeverMakesTheMessageGoOutAgain)
+{
+    addResponder(responder());
+    SequenceMessage welcome;
+    welcome.plain = QStringLiteral("Hello");
+    addMessage(2, welcome);
+    db.exec(QStringLiteral("CREATE EXCEPTION E_REFUSED 'refused by the test'"));
+    db.exec(QStringLiteral("CREATE SEQUENCE G_UPDATES"));
+    struct Case {
+        const char* what;
+        const char* trigger;
+        int errors;
+    } const cases[] = {
+        {"row update refused once, then accepted",
+         "CREATE TRIGGER T_REFUSE FOR EMLNEWS BEFORE UPDATE AS BEGIN "
+         "IF (GEN_ID(G_UPDATES, 1) = 1) THEN EXCEPTION E_REFUSED; END",
+         0},
+        {"history row refused every time",
+         "CREATE TRIGGER T_REFUSE FOR TBLEMAILHISTORY BEFORE INSERT AS BEGIN "
+         "IF (NEW.SENDRESULT = 'OK') THEN EXCEPTION E_REFUSED; END",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.exec(QStringLiteral("DELETE FROM EMLNEWS"));
+        fakes.outbox.sent.clear();
+        addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("ann@example.test"), 0, QDate::currentDate());
+        db.exec(QString::fromLatin1(c.trigger));
+
+        PassRun run = runPass();
+        {
+            SCOPED_TRACE(run.joined().toStdString());
+            EXPECT_EQ(run.countStartingWith(QStringLiteral("ERR: The message to ann@example.test was accepted by the server")),
+                      c.errors);
+            EXPECT_EQ(run.countStartingWith(QStringLiteral("SMTP: ERROR")), 0);
+            EXPECT_EQ(followUpOf(QStringLiteral("ann@example.test")), 1);
+        }
+        run = runPass();
+        EXPECT_EQ(fakes.outbox.sent.size(), 1) << run.joined().toStdString();
+        db.exec(QStringLiteral("DROP TRIGGER T_REFUSE"));
+    }
+}
