@@ -125,6 +125,9 @@ void FollowUpSender::sendTo(Dataset& due, int row, qint64 responderId, const Row
     try {
         sender_.send(outgoing->envelopeFrom(), outgoing->recipients(), outgoing->serialise());
     } catch (const std::exception& e) {
+        // An abort ends the auto-responder's sending, like a lost connection.
+        if (pass_.abortRequested())
+            throw;
         recordFailure(QString::fromUtf8(e.what()));
         return;
     }

@@ -42,13 +42,13 @@ void MailboxProcessor::ProcessMessages(int messageCount)
     for (int n = 1; n <= messageCount; ++n) {
         try {
             processMessage(n);
-        } catch (const MessageError& e) {
-            logError(QStringLiteral("Message %1 is not readable as mail: %2").arg(n).arg(QString::fromUtf8(e.what()))
-                     + KeptOnServer);
-            recoverSession(n, messageCount);
         } catch (const std::exception& e) {
-            logError(QStringLiteral("Message %1 could not be processed: %2").arg(n).arg(QString::fromUtf8(e.what()))
-                     + KeptOnServer);
+            // An abort ends the mailbox's work as a lost connection does.
+            if (pass_.abortRequested())
+                throw;
+            const QString what = dynamic_cast<const MessageError*>(&e) ? QStringLiteral("Message %1 is not readable as mail: %2")
+                                                                       : QStringLiteral("Message %1 could not be processed: %2");
+            logError(what.arg(n).arg(QString::fromUtf8(e.what())) + KeptOnServer);
             recoverSession(n, messageCount);
         }
     }
@@ -56,8 +56,6 @@ void MailboxProcessor::ProcessMessages(int messageCount)
 
 void MailboxProcessor::recoverSession(int number, int messageCount)
 {
-    if (pass_.abortRequested())
-        throw MailError(MailError::Kind::Aborted, QStringLiteral("Aborted."));
     if (mailbox_.connected() || number >= messageCount)
         return;
     // Nothing was deleted in the lost session, so the numbers still hold;

@@ -36,11 +36,10 @@ MailSessionHooks PassContext::sessionHooks()
 {
     MailSessionHooks hooks;
     hooks.progress = [this](const QString& label, const QString& text) { AddStatus(label, LogText::Text(text)); };
-    // Only keeps the window alive: an abort request is looked at between
-    // auto-responders, never in the middle of one.
+    // Keeps the window alive, and lets its Abort stop a command that waits.
     hooks.abort = [this] {
         observer_.keepResponsive();
-        return false;
+        return abortRequested_;
     };
     hooks.timeouts = options_.timeouts;
     return hooks;

@@ -2,6 +2,7 @@
 
 #include "MailError.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 namespace mox::test {
@@ -57,8 +58,16 @@ public:
     {
         require(number);
         if (mailbox_->stallAt == number) {
-            while (!(hooks_.abort && hooks_.abort()))
+            // Like a server that stops answering: only an abort or the idle
+            // time-out ends the wait.
+            QDeadlineTimer idle(hooks_.timeouts.idle);
+            while (!(hooks_.abort && hooks_.abort())) {
+                if (idle.hasExpired()) {
+                    connected_ = false;
+                    throw MailError(MailError::Kind::Timeout, QStringLiteral("No reply from %1.").arg(where_));
+                }
                 QThread::msleep(5);
+            }
             connected_ = false;
             throw MailError(MailError::Kind::Aborted, QStringLiteral("Aborted."));
         }

@@ -25,7 +25,7 @@ struct FakeMailbox {
     QSet<int> refuseHeader;  // -ERR to TOP
     QSet<int> refuseMessage; // -ERR to RETR
     int dropAt = 0;          // the connection is lost at TOP of this message (once)
-    int stallAt = 0;         // RETR of this message waits until the abort callback says stop
+    int stallAt = 0;         // RETR of this message waits for an abort (or the idle time-out)
     QMap<int, qint64> listedSizes; // LIST sizes to report instead of the real ones
     bool refuseLogin = false;
 
