@@ -33,6 +33,33 @@ TEST(PassLog, StatusLineKeepsOwnMarkupAndEscapesMailTextForTheView)
     }
 }
 
+TEST(PassLog, ControlCharactersFromMailAreWrittenAsVisibleEscapes)
+{
+    struct Case {
+        const char* subject;
+        const char* fileLine;
+    } const cases[] = {
+        {"Hi\r\nERR: forged line", "POP3: <b>Subject: Hi\\r\\nERR: forged line</b>"},
+        {"bare\nLF and bare\rCR", "POP3: <b>Subject: bare\\nLF and bare\\rCR</b>"},
+        {"bell\x07 escape\x1b[31m del\x7f", "POP3: <b>Subject: bell\\x07 escape\\x1b[31m del\\x7f</b>"},
+        {"next line\xc2\x85 and separator\xe2\x80\xa8!", "POP3: <b>Subject: next line\\x85 and separator\\u2028!</b>"},
+        {"tab\tstays, \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 too", "POP3: <b>Subject: tab\tstays, \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 too</b>"},
+    };
+    QTemporaryDir folder;
+    const QDateTime when(QDate(2026, 6, 10), QTime(7, 5, 9));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subject);
+        const LogLine line = StatusLine(QStringLiteral("POP3"), LogText("<b>Subject: ")
+                                                                    + LogText::Text(QString::fromUtf8(c.subject))
+                                                                    + LogText("</b>"));
+        EXPECT_EQ(line.text, QString::fromUtf8(c.fileLine));
+        EXPECT_FALSE(line.html.contains(QLatin1Char('\n')) || line.html.contains(QLatin1Char('\r')));
+        QFile file(WritePassLog(folder.path(), {line}, when));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray(c.fileLine) + "\r\n");
+    }
+}
+
 TEST(PassLog, FileHoldsEveryLineWithCrLfAndReplacesAFileOfTheSameSecond)
 {
     QTemporaryDir folder;
