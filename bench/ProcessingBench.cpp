@@ -5,6 +5,7 @@
 #include "BenchSupport.h"
 #include "Dataset.h"
 #include "FollowUpSending.h"
+#include "MailAccess.h"
 #include "MailRig.h"
 #include "OutgoingMessage.h"
 #include "PassObserver.h"
@@ -52,6 +53,51 @@ void exec(TdmFIB& dm, const QString& sql)
     t.commit();
 }
 
+// The real clients, with the time spent in SMTP sessions (connect, send,
+// end) added up: what is left of a pass is the engine's own work.
+class TimedSender : public MailSender {
+public:
+    TimedSender(std::unique_ptr<MailSender> real, double& ms) : real_(std::move(real)), ms_(ms) {}
+    void connect() override { timed([&] { real_->connect(); }); }
+    bool connected() const override { return real_->connected(); }
+    void send(const QString& from, const QStringList& to, const QByteArray& raw) override
+    {
+        timed([&] { real_->send(from, to, raw); });
+    }
+    void end() override { timed([&] { real_->end(); }); }
+
+private:
+    template <class Step>
+    void timed(Step step)
+    {
+        Stopwatch clock;
+        try {
+            step();
+        } catch (...) {
+            ms_ += clock.ms();
+            throw;
+        }
+        ms_ += clock.ms();
+    }
+    std::unique_ptr<MailSender> real_;
+    double& ms_;
+};
+
+class TimedMailClients : public MailClientFactory {
+public:
+    std::unique_ptr<MailboxReader> mailboxReader(const Pop3Settings& s, const TlsSettings& tls,
+                                                 const MailSessionHooks& hooks) override
+    {
+        return RealMailClients().mailboxReader(s, tls, hooks);
+    }
+    std::unique_ptr<MailSender> mailSender(const SmtpSettings& s, const TlsSettings& tls,
+                                           const MailSessionHooks& hooks) override
+    {
+        return std::make_unique<TimedSender>(RealMailClients().mailSender(s, tls, hooks), smtpMs);
+    }
+    double smtpMs = 0;
+};
+
 QString NewId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
 void createList(TdmFIB& dm, const QString& name)
@@ -90,9 +136,10 @@ QByteArray SubscribeRequest(int n)
         .toUtf8();
 }
 
-PassResult runPass(const QString& folder, CountingObserver& observer)
+PassResult runPass(const QString& folder, CountingObserver& observer, MailClientFactory* clients = nullptr)
 {
     ProcessingOptions options;
+    options.mailClients = clients;
     options.pause = std::chrono::milliseconds(0); // the fixed pause is not what is measured
     return RunProcessingPass(folder, observer, options);
 }
@@ -168,8 +215,9 @@ void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
     const qsizetype size = OutgoingMessage(fields).serialise().size();
 
     CountingObserver observer;
+    TimedMailClients clients;
     Stopwatch clock;
-    runPass(folder, observer);
+    runPass(folder, observer, &clients);
     const double ours = clock.ms();
 
     const QString source = QStringLiteral("/usr/sbin/smtp-source");
@@ -191,10 +239,13 @@ void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
     figure("1,000 due follow-ups: one pass", ours, "ms");
     figure("1,000 due follow-ups: messages per second (connection each)", MailCount * 1000.0 / ours, "msg/s");
     figure("1,000 due follow-ups: error lines", observer.errors, "lines");
+    figure("1,000 due follow-ups: of which SMTP sessions", clients.smtpMs, "ms");
+    figure("1,000 due follow-ups: of which the engine (rows, build, records)", ours - clients.smtpMs, "ms");
     if (theirs > 0) {
         figure("smtp-source, same count and size, connection each", theirs, "ms");
         figure("smtp-source messages per second", MailCount * 1000.0 / theirs, "msg/s");
         figure("ratio: pass time / smtp-source time", ours / theirs, "x");
+        figure("ratio: pass rate / smtp-source rate (goal >= 0.5)", theirs / ours, "x");
     }
     // Let Postfix deliver what it accepted before the mailbox is emptied.
     rig.waitForMessages(QStringLiteral("bob"), 2 * MailCount, 180000);
@@ -273,13 +324,17 @@ int main(int argc, char** argv)
     if (!dm.DataModuleCreate())
         return 1;
 
+    // "followups": only the sending figures.
+    const bool onlyFollowUps = app.arguments().contains(QStringLiteral("followups"));
     if (test::MailRig::available()) {
         const test::MailRig& rig = test::MailRig::instance();
-        mailboxOfSubscriptions(dm, folder, rig);
+        if (!onlyFollowUps)
+            mailboxOfSubscriptions(dm, folder, rig);
         dueFollowUps(dm, folder, rig);
     } else {
         std::printf("mail rig not running: the mailbox and sending figures are skipped\n");
     }
-    dueSelection(dm);
+    if (!onlyFollowUps)
+        dueSelection(dm);
     return 0;
 }
