@@ -11,6 +11,7 @@
 #include "PassObserver.h"
 #include "Query.h"
 #include "ResponderRows.h"
+#include "SendRecord.h"
 #include "RunProcessingPass.h"
 #include "TdmFIB.h"
 
@@ -178,6 +179,42 @@ void mailboxOfSubscriptions(TdmFIB& dm, const QString& folder, const test::MailR
     exec(dm, "DELETE FROM TBLAUTORESPONSE");
 }
 
+// The part of the engine's time that durability costs: the record of an
+// accepted send alone, one commit each, over the rows just sent to.
+void recordsAlone(TdmFIB& dm)
+{
+    QStringList ids;
+    {
+        Query q(dm.dbFBAuto, dm.TransRead);
+        dm.TransRead.ensureStarted();
+        q.setSql("SELECT ID FROM EMLDUE");
+        q.exec();
+        while (q.next())
+            ids << q.field(0).asString();
+        q.close();
+        dm.TransRead.rollbackQuietly();
+    }
+    Transaction t(dm.dbFBAuto, {QStringLiteral("isc_tpb_write"), QStringLiteral("isc_tpb_read_committed"),
+                                QStringLiteral("isc_tpb_wait"), QStringLiteral("isc_tpb_no_rec_version")});
+    Stopwatch clock;
+    for (const QString& id : ids) {
+        AcceptedSend send;
+        send.table = QStringLiteral("EMLDUE");
+        send.keyFields = {QStringLiteral("ID")};
+        send.keyValues = {id};
+        send.fldFollowUp = QStringLiteral("FOLLOWUP");
+        send.followUp = 2;
+        send.fldFollowUpDate = QStringLiteral("FOLLOWUPDATE");
+        send.followUpDate = QDate::currentDate();
+        send.responderId = 3;
+        send.sequenceNo = 2;
+        send.email = QStringLiteral("bob@rig.test");
+        RecordAcceptedSend(dm.dbFBAuto, t, send);
+    }
+    figure("records of an accepted send alone (one commit each), per message", clock.ms() / std::max<qsizetype>(1, ids.size()),
+           "ms");
+}
+
 void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
 {
     rig.clearMailbox(QStringLiteral("bob"));
@@ -247,6 +284,7 @@ void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
         figure("ratio: pass time / smtp-source time", ours / theirs, "x");
         figure("ratio: pass rate / smtp-source rate (goal >= 0.5)", theirs / ours, "x");
     }
+    recordsAlone(dm);
     // Let Postfix deliver what it accepted before the mailbox is emptied.
     rig.waitForMessages(QStringLiteral("bob"), 2 * MailCount, 180000);
     rig.clearMailbox(QStringLiteral("bob"));

@@ -148,8 +148,15 @@ void MailboxProcessor::ProcessSubscribe(ServerMessage& message)
         list.setFieldValue(fldEmail, sender);
         const QString separator = autoResponder_.text(QStringLiteral("EMAILFLDSEP"));
         for (const ExtractionRule& rule : rules)
-            if (const std::optional<QVariant> value = ExtractRuleValue(rule.emailTxt, separator, mail))
+            if (std::optional<QVariant> value = ExtractRuleValue(rule.emailTxt, separator, mail)) {
+                // A text longer than its column is cut to fit: the rest of
+                // the request can still be stored.
+                if (value->typeId() == QMetaType::QString)
+                    if (const std::optional<int> length = TextColumnLength(pass_.database(), pass_.FIBTransEmail,
+                                                                           tableName_, rule.fieldName))
+                        value = value->toString().left(*length);
                 list.setFieldValue(rule.fieldName, *value);
+            }
         const int nextMessage = list.fieldValue(fldFollowUp).toInt() + 1;
         list.setFieldValue(autoResponder_.text(QStringLiteral("FLDFOLLOWUPDATE")),
                            GetFollowUpDate(responderId_, nextMessage, QDate::currentDate()));

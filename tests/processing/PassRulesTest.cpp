@@ -373,3 +373,20 @@ TEST_F(PassRules, RecordFailureAfterAcceptanceNeverMakesTheMessageGoOutAgain)
         db.exec(QStringLiteral("DROP TRIGGER T_REFUSE"));
     }
 }
+
+TEST_F(PassRules, ExtractedTextLongerThanItsColumnIsCutToFit)
+{
+    db.exec(QStringLiteral("ALTER TABLE EMLNEWS ADD FIRSTNAME STR40"));
+    addResponder(responder());
+    addRule(2, QStringLiteral("First name"), QStringLiteral("FIRSTNAME"));
+    const QString name = QStringLiteral("Ann") + QString(97, QLatin1Char('n'));
+    deliverRequest(QStringLiteral("ann@rig.test"), QStringLiteral("subscribe"), QStringLiteral("First name: ") + name);
+
+    const PassRun run = runPass();
+    SCOPED_TRACE(run.joined().toStdString());
+    EXPECT_EQ(run.countStartingWith(QStringLiteral("ERR: ")), 0);
+    const QList<QVariantMap> added = listRows();
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added.first().value("FIRSTNAME").toString(), name.left(40));
+    EXPECT_TRUE(mailbox().messages.isEmpty());
+}
