@@ -3,6 +3,7 @@
 // smtp-source doing the same, and the selection of due rows in a large list
 // with and without its indexes. The first two need the loopback mail rig.
 #include "BenchSupport.h"
+#include "Bookkeeping.h"
 #include "Dataset.h"
 #include "FollowUpSending.h"
 #include "MailAccess.h"
@@ -196,23 +197,34 @@ void recordsAlone(TdmFIB& dm)
     }
     Transaction t(dm.dbFBAuto, {QStringLiteral("isc_tpb_write"), QStringLiteral("isc_tpb_read_committed"),
                                 QStringLiteral("isc_tpb_wait"), QStringLiteral("isc_tpb_no_rec_version")});
-    Stopwatch clock;
-    for (const QString& id : ids) {
+    auto sendTo = [](const QString& id, int followUp) {
         AcceptedSend send;
         send.table = QStringLiteral("EMLDUE");
         send.keyFields = {QStringLiteral("ID")};
         send.keyValues = {id};
         send.fldFollowUp = QStringLiteral("FOLLOWUP");
-        send.followUp = 2;
+        send.followUp = followUp;
         send.fldFollowUpDate = QStringLiteral("FOLLOWUPDATE");
         send.followUpDate = QDate::currentDate();
         send.responderId = 3;
-        send.sequenceNo = 2;
+        send.sequenceNo = followUp;
         send.email = QStringLiteral("bob@rig.test");
-        RecordAcceptedSend(dm.dbFBAuto, t, send);
+        return send;
+    };
+    const double count = std::max<double>(1, ids.size());
+    Stopwatch clock;
+    for (const QString& id : ids)
+        RecordAcceptedSend(dm.dbFBAuto, t, sendTo(id, 2));
+    figure("record of an accepted send, one commit (now), per message", clock.ms() / count, "ms");
+    // The earlier way: the row posted and the history row written in two
+    // commits of their own.
+    clock.restart();
+    for (const QString& id : ids) {
+        const AcceptedSend send = sendTo(id, 3);
+        AdvanceSubscriberRow(dm.dbFBAuto, t, send);
+        AddEmailHistory(send.responderId, send.sequenceNo, send.email, QStringLiteral("OK"));
     }
-    figure("records of an accepted send alone (one commit each), per message", clock.ms() / std::max<qsizetype>(1, ids.size()),
-           "ms");
+    figure("the same as two commits (before), per message", clock.ms() / count, "ms");
 }
 
 void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)

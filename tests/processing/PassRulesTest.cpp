@@ -390,3 +390,66 @@ TEST_F(PassRules, ExtractedTextLongerThanItsColumnIsCutToFit)
     EXPECT_EQ(added.first().value("FIRSTNAME").toString(), name.left(40));
     EXPECT_TRUE(mailbox().messages.isEmpty());
 }
+
+TEST_F(PassRules, RequestLabelsFillTheirColumnsOfTheNewRow)
+{
+    db.exec(QStringLiteral("ALTER TABLE EMLNEWS ADD FIRSTNAME STR40"));
+    db.exec(QStringLiteral("ALTER TABLE EMLNEWS ADD CITY STR40"));
+    db.exec(QStringLiteral("ALTER TABLE EMLNEWS ADD SUBJ STR80"));
+    addResponder(responder());
+    addRule(2, QStringLiteral("First name"), QStringLiteral("FIRSTNAME"));
+    addRule(2, QString::fromUtf8("Город"), QStringLiteral("CITY"));
+    addRule(2, QStringLiteral("*email subject"), QStringLiteral("SUBJ"));
+    deliverRequest(QStringLiteral("Sub Scriber <subscriber@rig.test>"), QStringLiteral("Please subscribe me"),
+                   QString::fromUtf8("Hello,\nFirst name:Ann\nГород: Москва\n"));
+
+    const PassRun run = runPass();
+    SCOPED_TRACE(run.joined().toStdString());
+    EXPECT_TRUE(run.has(QStringLiteral("POP3: Processing Message from subscriber@rig.test")));
+    EXPECT_EQ(run.countStartingWith(QStringLiteral("ERR")), 0);
+    const QList<QVariantMap> added = listRows();
+    ASSERT_EQ(added.size(), 1);
+    const QVariantMap& row = added.first();
+    EXPECT_EQ(row.value("STATUS").toInt(), 0);
+    EXPECT_EQ(row.value("FOLLOWUP").toInt(), 0);
+    EXPECT_EQ(row.value("EMAIL").toString(), QStringLiteral("subscriber@rig.test"));
+    EXPECT_EQ(row.value("FIRSTNAME").toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(row.value("CITY").toString(), QString::fromUtf8("Москва"));
+    EXPECT_EQ(row.value("SUBJ").toString(), QStringLiteral("Please subscribe me"));
+    EXPECT_EQ(row.value("FOLLOWUPDATE").toDate(), QDate::currentDate());
+    EXPECT_EQ(row.value("ID").toString().size(), 36);
+    EXPECT_TRUE(mailbox().messages.isEmpty());
+}
+
+TEST_F(PassRules, BounceReportIsRegisteredOnceAndTheAddressGetsNothingMore)
+{
+    addResponder(responder());
+    SequenceMessage welcome;
+    welcome.plain = QStringLiteral("Hello");
+    addMessage(2, welcome);
+    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("nobody@rig.test"), 0, QDate::currentDate());
+    db.exec(QStringLiteral("INSERT INTO TBLBOUNCEMSG (ID, BOUNCEMSG) VALUES ('PHRASE-1', 'undelivered mail')"));
+    // A delivery report quotes the header block of the message it returns
+    // inside a part of its own.
+    const QByteArray report =
+        "From: MAILER-DAEMON@rig.test\r\nTo: responder@rig.test\r\nSubject: Undelivered Mail Returned to Sender\r\n"
+        "MIME-Version: 1.0\r\nContent-Type: multipart/report; report-type=delivery-status; boundary=\"B\"\r\n\r\n"
+        "--B\r\nContent-Type: text/plain\r\n\r\nThe mail could not be delivered.\r\n"
+        "--B\r\nContent-Type: text/rfc822-headers\r\n\r\nReturn-Path: nobody@rig.test\r\n"
+        "mox_Dest_Email: nobody@rig.test\r\nSubject: Welcome\r\n--B--\r\n";
+    mailbox().messages = {report, report};
+
+    const PassRun run = runPass();
+    SCOPED_TRACE(run.joined().toStdString());
+    EXPECT_EQ(run.countStartingWith(QStringLiteral("POP3: Processing Bounce Message from MAILER-DAEMON@rig.test")), 2);
+    EXPECT_EQ(run.countStartingWith(QStringLiteral("POP3: Adding Bounced Email nobody@rig.test")), 2);
+    EXPECT_EQ(run.countStartingWith(QStringLiteral("POP3: Email added")), 1);
+    const QList<QVariantMap> bounced = rows(QStringLiteral("SELECT EMAIL, BOUNCEID, BOUNCERESULT FROM TBLBOUNCEEMAIL"));
+    ASSERT_EQ(bounced.size(), 1);
+    EXPECT_EQ(bounced.first().value("EMAIL").toString(), QStringLiteral("nobody@rig.test"));
+    EXPECT_EQ(bounced.first().value("BOUNCEID").toString(), QStringLiteral("PHRASE-1"));
+    EXPECT_TRUE(mailbox().messages.isEmpty());
+    EXPECT_TRUE(run.has(QStringLiteral("SMTP: Email previously bounced nobody@rig.test email will not be sent")));
+    EXPECT_TRUE(fakes.outbox.sent.isEmpty());
+    EXPECT_EQ(followUpOf(QStringLiteral("nobody@rig.test")), 0);
+}
