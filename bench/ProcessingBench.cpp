@@ -225,6 +225,16 @@ void recordsAlone(TdmFIB& dm)
         AddEmailHistory(send.responderId, send.sequenceNo, send.email, QStringLiteral("OK"));
     }
     figure("the same as two commits (before), per message", clock.ms() / count, "ms");
+    // The lookups every send makes before it goes out, each its own
+    // statement in its own transaction.
+    clock.restart();
+    for (int n = 0; n < count; ++n)
+        IsEmailBounced(QStringLiteral("bob@rig.test"));
+    figure("bounce register lookup, per message", clock.ms() / count, "ms");
+    clock.restart();
+    for (int n = 0; n < count; ++n)
+        GetFollowUpDate(3, 2, QDate::currentDate());
+    figure("next due date lookup, per message", clock.ms() / count, "ms");
 }
 
 void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
@@ -294,11 +304,12 @@ void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
         figure("smtp-source, same count and size, connection each", theirs, "ms");
         figure("smtp-source messages per second", MailCount * 1000.0 / theirs, "msg/s");
         figure("ratio: pass time / smtp-source time", ours / theirs, "x");
-        figure("ratio: pass rate / smtp-source rate (goal >= 0.5)", theirs / ours, "x");
+        figure("pass rate as a share of smtp-source's (goal: 50)", 100.0 * theirs / ours, "%");
     }
-    recordsAlone(dm);
-    // Let Postfix deliver what it accepted before the mailbox is emptied.
+    // Let Postfix deliver what it accepted before the mailbox is emptied
+    // (and before the disk is timed alone).
     rig.waitForMessages(QStringLiteral("bob"), 2 * MailCount, 180000);
+    recordsAlone(dm);
     rig.clearMailbox(QStringLiteral("bob"));
     exec(dm, "DELETE FROM TBLAUTORESPONSE");
 }
