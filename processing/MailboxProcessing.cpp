@@ -69,9 +69,19 @@ void MailboxProcessor::recoverSession(int number, int messageCount)
     log(LogText("Connected again; going on with message ") + LogText::Markup(QString::number(number + 1)));
 }
 
+std::optional<int> MailboxProcessor::columnLength(const QString& column)
+{
+    const auto known = columnLengths_.find(column);
+    if (known != columnLengths_.end())
+        return known->second;
+    const std::optional<int> length = TextColumnLength(pass_.database(), pass_.FIBTransEmail, tableName_, column);
+    columnLengths_.emplace(column, length);
+    return length;
+}
+
 bool MailboxProcessor::fitsListColumn(const QString& column, const QString& address)
 {
-    const std::optional<int> length = TextColumnLength(pass_.database(), pass_.FIBTransEmail, tableName_, column);
+    const std::optional<int> length = columnLength(column);
     return !length || address.size() <= *length;
 }
 
@@ -152,8 +162,7 @@ void MailboxProcessor::ProcessSubscribe(ServerMessage& message)
                 // A text longer than its column is cut to fit: the rest of
                 // the request can still be stored.
                 if (value->typeId() == QMetaType::QString)
-                    if (const std::optional<int> length = TextColumnLength(pass_.database(), pass_.FIBTransEmail,
-                                                                           tableName_, rule.fieldName))
+                    if (const std::optional<int> length = columnLength(rule.fieldName))
                         value = value->toString().left(*length);
                 list.setFieldValue(rule.fieldName, *value);
             }

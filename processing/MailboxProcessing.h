@@ -7,6 +7,9 @@
 #include "RowView.h"
 #include "ServerMessage.h"
 
+#include <map>
+#include <optional>
+
 namespace mox {
 
 class MailboxProcessor {
@@ -32,6 +35,8 @@ private:
     // False (after an ERR line) when the address is longer than the list's
     // column: such an address is on no list.
     bool fitsListColumn(const QString& column, const QString& address);
+    // Text column lengths of the list table, read once per mailbox.
+    std::optional<int> columnLength(const QString& column);
     bool isOnList(const QString& column, const QString& address);
     void log(const LogText& text) { pass_.AddStatus(QStringLiteral("POP3"), text); }
     void logError(const QString& text) { pass_.AddStatus(QStringLiteral("ERR"), LogText::Text(text)); }
@@ -43,6 +48,7 @@ private:
     QString tableName_;
     bool leaveOnServer_;
     bool reconnected_ = false;
+    std::map<QString, std::optional<int>> columnLengths_;
 };
 
 } // namespace mox

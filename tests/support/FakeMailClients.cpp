@@ -94,13 +94,13 @@ public:
     }
 
 private:
+    // number 0: no message concerned.
     void require(int number = 0) const
     {
         if (!connected_)
             throw MailError(MailError::Kind::Usage, QStringLiteral("Not connected."));
-        if (number < 1 || number > mailbox_->messages.size())
-            if (number != 0)
-                throw MailError(MailError::Kind::ServerReply, QStringLiteral("-ERR no such message"));
+        if (number != 0 && (number < 1 || number > mailbox_->messages.size()))
+            throw MailError(MailError::Kind::ServerReply, QStringLiteral("-ERR no such message"));
     }
 
     FakeMailbox* mailbox_;
@@ -112,7 +112,7 @@ private:
 
 class FakeSender : public MailSender {
 public:
-    FakeSender(FakeOutbox& outbox, QString where) : outbox_(outbox), where_(std::move(where)) {}
+    explicit FakeSender(FakeOutbox& outbox) : outbox_(outbox) {}
 
     void connect() override
     {
@@ -138,7 +138,6 @@ public:
 
 private:
     FakeOutbox& outbox_;
-    QString where_;
     bool connected_ = false;
 };
 
@@ -165,10 +164,10 @@ std::unique_ptr<MailboxReader> FakeMailClients::mailboxReader(const Pop3Settings
                                         placeOf(settings.host, settings.port), hooks);
 }
 
-std::unique_ptr<MailSender> FakeMailClients::mailSender(const SmtpSettings& settings, const TlsSettings&,
+std::unique_ptr<MailSender> FakeMailClients::mailSender(const SmtpSettings&, const TlsSettings&,
                                                         const MailSessionHooks&)
 {
-    return std::make_unique<FakeSender>(outbox, placeOf(settings.host, settings.port));
+    return std::make_unique<FakeSender>(outbox);
 }
 
 } // namespace mox::test
