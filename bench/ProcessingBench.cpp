@@ -3,13 +3,16 @@
 // smtp-source doing the same, and the selection of due rows in a large list
 // with and without its indexes. The first two need the loopback mail rig.
 #include "BenchSupport.h"
+#include "Bookkeeping.h"
 #include "Dataset.h"
 #include "FollowUpSending.h"
+#include "MailAccess.h"
 #include "MailRig.h"
 #include "OutgoingMessage.h"
 #include "PassObserver.h"
 #include "Query.h"
 #include "ResponderRows.h"
+#include "SendRecord.h"
 #include "RunProcessingPass.h"
 #include "TdmFIB.h"
 
@@ -52,6 +55,51 @@ void exec(TdmFIB& dm, const QString& sql)
     t.commit();
 }
 
+// The real clients, with the time spent in SMTP sessions (connect, send,
+// end) added up: what is left of a pass is the engine's own work.
+class TimedSender : public MailSender {
+public:
+    TimedSender(std::unique_ptr<MailSender> real, double& ms) : real_(std::move(real)), ms_(ms) {}
+    void connect() override { timed([&] { real_->connect(); }); }
+    bool connected() const override { return real_->connected(); }
+    void send(const QString& from, const QStringList& to, const QByteArray& raw) override
+    {
+        timed([&] { real_->send(from, to, raw); });
+    }
+    void end() override { timed([&] { real_->end(); }); }
+
+private:
+    template <class Step>
+    void timed(Step step)
+    {
+        Stopwatch clock;
+        try {
+            step();
+        } catch (...) {
+            ms_ += clock.ms();
+            throw;
+        }
+        ms_ += clock.ms();
+    }
+    std::unique_ptr<MailSender> real_;
+    double& ms_;
+};
+
+class TimedMailClients : public MailClientFactory {
+public:
+    std::unique_ptr<MailboxReader> mailboxReader(const Pop3Settings& s, const TlsSettings& tls,
+                                                 const MailSessionHooks& hooks) override
+    {
+        return RealMailClients().mailboxReader(s, tls, hooks);
+    }
+    std::unique_ptr<MailSender> mailSender(const SmtpSettings& s, const TlsSettings& tls,
+                                           const MailSessionHooks& hooks) override
+    {
+        return std::make_unique<TimedSender>(RealMailClients().mailSender(s, tls, hooks), smtpMs);
+    }
+    double smtpMs = 0;
+};
+
 QString NewId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
 void createList(TdmFIB& dm, const QString& name)
@@ -90,9 +138,10 @@ QByteArray SubscribeRequest(int n)
         .toUtf8();
 }
 
-PassResult runPass(const QString& folder, CountingObserver& observer)
+PassResult runPass(const QString& folder, CountingObserver& observer, MailClientFactory* clients = nullptr)
 {
     ProcessingOptions options;
+    options.mailClients = clients;
     options.pause = std::chrono::milliseconds(0); // the fixed pause is not what is measured
     return RunProcessingPass(folder, observer, options);
 }
@@ -129,6 +178,63 @@ void mailboxOfSubscriptions(TdmFIB& dm, const QString& folder, const test::MailR
     figure("peak resident memory after the pass", peakResidentKiB() / 1024.0, "MiB");
     figure("mailbox left on the server", rig.messages(QStringLiteral("responder")).size(), "messages");
     exec(dm, "DELETE FROM TBLAUTORESPONSE");
+}
+
+// The part of the engine's time that durability costs: the record of an
+// accepted send alone, one commit each, over the rows just sent to.
+void recordsAlone(TdmFIB& dm)
+{
+    QStringList ids;
+    {
+        Query q(dm.dbFBAuto, dm.TransRead);
+        dm.TransRead.ensureStarted();
+        q.setSql("SELECT ID FROM EMLDUE");
+        q.exec();
+        while (q.next())
+            ids << q.field(0).asString();
+        q.close();
+        dm.TransRead.rollbackQuietly();
+    }
+    Transaction t(dm.dbFBAuto, {QStringLiteral("isc_tpb_write"), QStringLiteral("isc_tpb_read_committed"),
+                                QStringLiteral("isc_tpb_wait"), QStringLiteral("isc_tpb_no_rec_version")});
+    auto sendTo = [](const QString& id, int followUp) {
+        AcceptedSend send;
+        send.table = QStringLiteral("EMLDUE");
+        send.keyFields = {QStringLiteral("ID")};
+        send.keyValues = {id};
+        send.fldFollowUp = QStringLiteral("FOLLOWUP");
+        send.followUp = followUp;
+        send.fldFollowUpDate = QStringLiteral("FOLLOWUPDATE");
+        send.followUpDate = QDate::currentDate();
+        send.responderId = 3;
+        send.sequenceNo = followUp;
+        send.email = QStringLiteral("bob@rig.test");
+        return send;
+    };
+    const double count = std::max<double>(1, ids.size());
+    Stopwatch clock;
+    for (const QString& id : ids)
+        RecordAcceptedSend(dm.dbFBAuto, t, sendTo(id, 2));
+    figure("record of an accepted send, one commit (now), per message", clock.ms() / count, "ms");
+    // The earlier way: the row posted and the history row written in two
+    // commits of their own.
+    clock.restart();
+    for (const QString& id : ids) {
+        const AcceptedSend send = sendTo(id, 3);
+        AdvanceSubscriberRow(dm.dbFBAuto, t, send);
+        AddEmailHistory(send.responderId, send.sequenceNo, send.email, QStringLiteral("OK"));
+    }
+    figure("the same as two commits (before), per message", clock.ms() / count, "ms");
+    // The lookups every send makes before it goes out, each its own
+    // statement in its own transaction.
+    clock.restart();
+    for (int n = 0; n < count; ++n)
+        IsEmailBounced(QStringLiteral("bob@rig.test"));
+    figure("bounce register lookup, per message", clock.ms() / count, "ms");
+    clock.restart();
+    for (int n = 0; n < count; ++n)
+        GetFollowUpDate(3, 2, QDate::currentDate());
+    figure("next due date lookup, per message", clock.ms() / count, "ms");
 }
 
 void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
@@ -168,8 +274,9 @@ void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
     const qsizetype size = OutgoingMessage(fields).serialise().size();
 
     CountingObserver observer;
+    TimedMailClients clients;
     Stopwatch clock;
-    runPass(folder, observer);
+    runPass(folder, observer, &clients);
     const double ours = clock.ms();
 
     const QString source = QStringLiteral("/usr/sbin/smtp-source");
@@ -191,13 +298,18 @@ void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
     figure("1,000 due follow-ups: one pass", ours, "ms");
     figure("1,000 due follow-ups: messages per second (connection each)", MailCount * 1000.0 / ours, "msg/s");
     figure("1,000 due follow-ups: error lines", observer.errors, "lines");
+    figure("1,000 due follow-ups: of which SMTP sessions", clients.smtpMs, "ms");
+    figure("1,000 due follow-ups: of which the engine (rows, build, records)", ours - clients.smtpMs, "ms");
     if (theirs > 0) {
         figure("smtp-source, same count and size, connection each", theirs, "ms");
         figure("smtp-source messages per second", MailCount * 1000.0 / theirs, "msg/s");
         figure("ratio: pass time / smtp-source time", ours / theirs, "x");
+        figure("pass rate as a share of smtp-source's (goal: 50)", 100.0 * theirs / ours, "%");
     }
-    // Let Postfix deliver what it accepted before the mailbox is emptied.
+    // Let Postfix deliver what it accepted before the mailbox is emptied
+    // (and before the disk is timed alone).
     rig.waitForMessages(QStringLiteral("bob"), 2 * MailCount, 180000);
+    recordsAlone(dm);
     rig.clearMailbox(QStringLiteral("bob"));
     exec(dm, "DELETE FROM TBLAUTORESPONSE");
 }
@@ -273,13 +385,17 @@ int main(int argc, char** argv)
     if (!dm.DataModuleCreate())
         return 1;
 
+    // "followups": only the sending figures.
+    const bool onlyFollowUps = app.arguments().contains(QStringLiteral("followups"));
     if (test::MailRig::available()) {
         const test::MailRig& rig = test::MailRig::instance();
-        mailboxOfSubscriptions(dm, folder, rig);
+        if (!onlyFollowUps)
+            mailboxOfSubscriptions(dm, folder, rig);
         dueFollowUps(dm, folder, rig);
     } else {
         std::printf("mail rig not running: the mailbox and sending figures are skipped\n");
     }
-    dueSelection(dm);
+    if (!onlyFollowUps)
+        dueSelection(dm);
     return 0;
 }

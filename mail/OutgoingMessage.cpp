@@ -3,7 +3,10 @@
 #include "MimeWriting.h"
 #include "TextLines.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace mox {
 namespace {
@@ -50,7 +53,33 @@ QByteArray preambleFrom(const QString& html)
     return lines.join(QStringLiteral("\r\n")).toUtf8();
 }
 
+// The domain of an address, when it is a plain dot-atom; the Message-ID
+// must stay well-formed whatever the address holds.
+QString messageIdDomain(const QString& address)
+{
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+    const QString domain = at < 0 ? QString() : address.mid(at + 1).trimmed().toLower();
+    static const QString allowed = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789-.");
+    const bool plain = !domain.isEmpty() && !domain.startsWith(QLatin1Char('.')) && !domain.endsWith(QLatin1Char('.'))
+        && !domain.contains(QStringLiteral(".."))
+        && std::all_of(domain.begin(), domain.end(), [](QChar c) { return allowed.contains(c); });
+    return plain ? domain : QStringLiteral("localhost");
+}
+
 } // namespace
+
+QString FollowUpMessageId(qint64 responderId, int sequenceNo, const QString& subscriberRowId, QDate sendDate,
+                          const QString& fromEmail)
+{
+    // The row id may hold anything; its digest keeps the left part an atom.
+    const QByteArray row = QCryptographicHash::hash(subscriberRowId.trimmed().toUtf8(), QCryptographicHash::Sha256)
+                               .toHex()
+                               .left(24);
+    return QStringLiteral("mox.%1.%2.%3.%4@%5")
+        .arg(responderId)
+        .arg(sequenceNo < 0 ? QStringLiteral("n%1").arg(-sequenceNo) : QString::number(sequenceNo))
+        .arg(QString::fromLatin1(row), sendDate.toString(QStringLiteral("yyyyMMdd")), messageIdDomain(fromEmail));
+}
 
 OutgoingMessage::OutgoingMessage(QByteArray bytes, QString envelopeFrom, QStringList recipients)
     : bytes_(std::move(bytes)), envelopeFrom_(std::move(envelopeFrom)), recipients_(std::move(recipients))
@@ -78,6 +107,10 @@ OutgoingMessage::OutgoingMessage(const OutgoingMessageFields& fields)
     AddMailbox(message.get(), GMIME_ADDRESS_TYPE_TO, recipient, recipient);
     SetSubject(message.get(), fields.subject);
     SetDateNow(message.get());
+    if (!fields.messageId.isEmpty()) {
+        RejectLineBreaks(fields.messageId, QStringLiteral("message id"));
+        g_mime_message_set_message_id(message.get(), fields.messageId.toUtf8().constData());
+    }
 
     auto body = AdoptGObject(g_mime_multipart_new_with_subtype("mixed"));
     if (!isBlank(fields.html)) {

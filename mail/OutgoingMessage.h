@@ -3,6 +3,7 @@
 // tracking header lines and attachments, and the settings screens' single-part
 // test message.
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +22,16 @@ struct OutgoingMessageFields {
     QString html;       // no HTML part when blank
     QString plain;      // no plain-text part when blank
     QStringList attachmentPaths; // files that do not exist are left out
+    QString messageId;  // without angle brackets; GMime makes one when empty
 };
+
+// The Message-ID of a sequence message to one subscriber, without angle
+// brackets: the same auto-responder, message number, subscriber row and
+// send date always give the same one, so that a copy sent again after a
+// crash between the server's acceptance and its record can be dropped by
+// the recipient's mail store. The domain is the From address's.
+QString FollowUpMessageId(qint64 responderId, int sequenceNo, const QString& subscriberRowId, QDate sendDate,
+                          const QString& fromEmail);
 
 // A built message: its bytes with CR LF line ends, ready for SMTP DATA, and
 // its envelope.

@@ -5,6 +5,7 @@
 #include "Dataset.h"
 #include "MergeRows.h"
 #include "ResponderRows.h"
+#include "SendRecord.h"
 #include "SharedTransactions.h"
 
 #include <QDate>
@@ -13,16 +14,16 @@ namespace mox {
 
 namespace {
 
-// Ends the SMTP session on every way out of a send.
+// Ends the sending session on every way out of a send.
 class SessionEnd {
 public:
-    explicit SessionEnd(SmtpClient& smtp) : smtp_(smtp) {}
-    ~SessionEnd() { smtp_.disconnect(); }
+    explicit SessionEnd(MailSender& sender) : sender_(sender) {}
+    ~SessionEnd() { sender_.end(); }
     SessionEnd(const SessionEnd&) = delete;
     SessionEnd& operator=(const SessionEnd&) = delete;
 
 private:
-    SmtpClient& smtp_;
+    MailSender& sender_;
 };
 
 } // namespace
@@ -34,10 +35,10 @@ QString DueRowsSql(const QString& tableName, const QString& fldFollowUp, const Q
         .arg(tableName, fldFollowUp, fldFollowUpDate, fldEmail);
 }
 
-FollowUpSender::FollowUpSender(PassContext& pass, const RowView& autoResponder, SmtpClient& smtp)
+FollowUpSender::FollowUpSender(PassContext& pass, const RowView& autoResponder, MailSender& sender)
     : pass_(pass),
       autoResponder_(autoResponder),
-      smtp_(smtp),
+      sender_(sender),
       tableName_(autoResponder.text(QStringLiteral("TBLNAME"))),
       fldEmail_(autoResponder.text(QStringLiteral("FLDEMAIL"))),
       fldFollowUp_(autoResponder.text(QStringLiteral("FLDFOLLOWUP"))),
@@ -89,36 +90,81 @@ void FollowUpSender::sendTo(Dataset& due, int row, qint64 responderId, const Row
         AddEmailHistory(messageResponderId, sequenceNo, address, error);
     };
 
+    // Everything the record needs is ready before the send, so that nothing
+    // but the record follows the server's acceptance.
+    AcceptedSend record;
+    record.table = tableName_;
+    record.keyFields = due.keyFields();
+    for (const QString& key : record.keyFields)
+        record.keyValues << due.value(row, key);
+    record.fldFollowUp = fldFollowUp_;
+    record.followUp = due.value(row, fldFollowUp_).toInt() + 1;
+    record.fldFollowUpDate = fldFollowUpDate_;
+    const QDate today = QDate::currentDate();
+    record.followUpDate = GetFollowUpDate(responderId, record.followUp + 1, today);
+    record.responderId = messageResponderId;
+    record.sequenceNo = sequenceNo;
+    record.email = address;
+
     std::optional<OutgoingMessage> outgoing;
     try {
-        outgoing.emplace(buildMessage(message, RowView::fromDataset(due, row), address));
+        QStringList rowId;
+        for (const QVariant& value : record.keyValues)
+            rowId << value.toString();
+        outgoing.emplace(buildMessage(message, RowView::fromDataset(due, row), address,
+                                      FollowUpMessageId(responderId, sequenceNo, rowId.join(QLatin1Char(';')), today,
+                                                        autoResponder_.text(QStringLiteral("FROMEMAIL")))));
     } catch (const MessageError& e) {
         // An address or a text that cannot go out stops this subscriber only.
         recordFailure(QString::fromUtf8(e.what()));
         return;
     }
 
-    SessionEnd sessionEnd(smtp_);
-    smtp_.connect();
+    SessionEnd sessionEnd(sender_);
+    sender_.connect();
     try {
-        smtp_.send(outgoing->envelopeFrom(), outgoing->recipients(), outgoing->serialise());
-        log(LogText("Email sent to ") + LogText::Text(address));
-        due.edit(row);
-        const int sent = due.value(row, fldFollowUp_).toInt() + 1;
-        due.setFieldValue(fldFollowUp_, sent);
-        due.setFieldValue(fldFollowUpDate_, GetFollowUpDate(responderId, sent + 1, QDate::currentDate()));
-        due.post();
-        AddEmailHistory(messageResponderId, sequenceNo, address, QStringLiteral("OK"));
+        sender_.send(outgoing->envelopeFrom(), outgoing->recipients(), outgoing->serialise());
     } catch (const std::exception& e) {
-        due.cancel();
+        // An abort ends the auto-responder's sending, like a lost connection.
+        if (pass_.abortRequested())
+            throw;
         recordFailure(QString::fromUtf8(e.what()));
+        return;
     }
+    // Accepted: from here on the message counts as sent, whatever happens
+    // to the connection.
+    recordAccepted(record);
+    log(LogText("Email sent to ") + LogText::Text(address));
 }
 
-OutgoingMessage FollowUpSender::buildMessage(const RowView& message, const RowView& listRow,
-                                             const QString& address) const
+void FollowUpSender::recordAccepted(const AcceptedSend& record)
+{
+    QString error;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            RecordAcceptedSend(pass_.database(), pass_.sendRecordTrans, record);
+            return;
+        } catch (const DatabaseError& e) {
+            error = e.message();
+        }
+    }
+    pass_.AddStatus(QStringLiteral("ERR"), LogText("The message to ") + LogText::Text(record.email)
+                                               + LogText(" was accepted by the server, but could not be recorded: ")
+                                               + LogText::Text(error));
+    // Whatever can still be recorded of it is: above all the row, so that
+    // the subscriber is not sent the same message again.
+    try {
+        AdvanceSubscriberRow(pass_.database(), pass_.sendRecordTrans, record);
+    } catch (const DatabaseError&) {
+    }
+    AddEmailHistory(record.responderId, record.sequenceNo, record.email, QStringLiteral("OK"));
+}
+
+OutgoingMessage FollowUpSender::buildMessage(const RowView& message, const RowView& listRow, const QString& address,
+                                             const QString& messageId) const
 {
     OutgoingMessageFields fields;
+    fields.messageId = messageId;
     fields.fromEmail = autoResponder_.text(QStringLiteral("FROMEMAIL"));
     fields.fromName = autoResponder_.text(QStringLiteral("FROMNAME"));
     fields.recipient = address;

@@ -5,16 +5,17 @@
 #include "OutgoingMessage.h"
 #include "PassContext.h"
 #include "RowView.h"
-#include "SmtpClient.h"
+#include "MailAccess.h"
 
 namespace mox {
 
 class Dataset;
+struct AcceptedSend;
 
 class FollowUpSender {
 public:
-    // autoResponder: the auto-responder's row; smtp: configured for it.
-    FollowUpSender(PassContext& pass, const RowView& autoResponder, SmtpClient& smtp);
+    // autoResponder: the auto-responder's row; sender: set up for its server.
+    FollowUpSender(PassContext& pass, const RowView& autoResponder, MailSender& sender);
 
     // Sends what is due for the auto-responder with the given ID. A failed
     // send is logged and recorded and the next subscriber follows; a failure
@@ -24,12 +25,16 @@ public:
 private:
     void processSequenceMessage(qint64 responderId, const RowView& message);
     void sendTo(Dataset& due, int row, qint64 responderId, const RowView& message);
-    OutgoingMessage buildMessage(const RowView& message, const RowView& listRow, const QString& address) const;
+    // After the server's acceptance: the record, retried once; a record that
+    // still fails is logged, and the row is advanced on its own if it can be.
+    void recordAccepted(const AcceptedSend& record);
+    OutgoingMessage buildMessage(const RowView& message, const RowView& listRow, const QString& address,
+                                 const QString& messageId) const;
     void log(const LogText& text) { pass_.AddStatus(QStringLiteral("SMTP"), text); }
 
     PassContext& pass_;
     const RowView& autoResponder_;
-    SmtpClient& smtp_;
+    MailSender& sender_;
     QString tableName_;
     QString fldEmail_;
     QString fldFollowUp_;

@@ -3,7 +3,9 @@
 #include "BounceLine.h"
 #include "Bookkeeping.h"
 #include "Dataset.h"
+#include "MailError.h"
 #include "MessageRules.h"
+#include "Query.h"
 #include "RecordId.h"
 #include "ResponderRows.h"
 #include "SharedTransactions.h"
@@ -16,12 +18,17 @@ namespace {
 
 const QString KeptOnServer = QStringLiteral(" - the message stays on the server and is processed again on the next check");
 
+// Larger messages are not fetched: they fail as one message.
+constexpr qint64 MaxMessageBytes = qint64(64) * 1024 * 1024;
+// The bounce phrase lookup binds the subject as VARCHAR(32000).
+constexpr qsizetype MaxBounceSubject = 8000;
+
 } // namespace
 
-MailboxProcessor::MailboxProcessor(PassContext& pass, const RowView& autoResponder, Pop3Client& pop3)
+MailboxProcessor::MailboxProcessor(PassContext& pass, const RowView& autoResponder, MailboxReader& mailbox)
     : pass_(pass),
       autoResponder_(autoResponder),
-      pop3_(pop3),
+      mailbox_(mailbox),
       responderId_(autoResponder.value(QStringLiteral("ID")).toLongLong()),
       tableName_(autoResponder.text(QStringLiteral("TBLNAME"))),
       leaveOnServer_(autoResponder.integer(QStringLiteral("POP3MSG")) != 0)
@@ -30,23 +37,75 @@ MailboxProcessor::MailboxProcessor(PassContext& pass, const RowView& autoRespond
 
 void MailboxProcessor::ProcessMessages(int messageCount)
 {
+    // One message that cannot be handled must never hold up the rest of
+    // the mailbox, on this check or any later one.
     for (int n = 1; n <= messageCount; ++n) {
         try {
             processMessage(n);
-        } catch (const MessageError& e) {
-            // One unreadable message must not hold up the rest of the mailbox.
-            logError(QStringLiteral("Message %1 is not readable as mail: %2").arg(n).arg(QString::fromUtf8(e.what())));
+        } catch (const std::exception& e) {
+            // An abort ends the mailbox's work as a lost connection does.
+            if (pass_.abortRequested())
+                throw;
+            const QString what = dynamic_cast<const MessageError*>(&e) ? QStringLiteral("Message %1 is not readable as mail: %2")
+                                                                       : QStringLiteral("Message %1 could not be processed: %2");
+            logError(what.arg(n).arg(QString::fromUtf8(e.what())) + KeptOnServer);
+            recoverSession(n, messageCount);
         }
     }
 }
 
+void MailboxProcessor::recoverSession(int number, int messageCount)
+{
+    if (mailbox_.connected() || number >= messageCount)
+        return;
+    // Nothing was deleted in the lost session, so the numbers still hold;
+    // what it had handled is handled again next time, harmlessly.
+    if (reconnected_)
+        throw MailError(MailError::Kind::Connection,
+                        QStringLiteral("The connection was lost a second time; the remaining messages wait for the "
+                                       "next check"));
+    reconnected_ = true;
+    mailbox_.connect();
+    log(LogText("Connected again; going on with message ") + LogText::Markup(QString::number(number + 1)));
+}
+
+std::optional<int> MailboxProcessor::columnLength(const QString& column)
+{
+    const auto known = columnLengths_.find(column);
+    if (known != columnLengths_.end())
+        return known->second;
+    const std::optional<int> length = TextColumnLength(pass_.database(), pass_.FIBTransEmail, tableName_, column);
+    columnLengths_.emplace(column, length);
+    return length;
+}
+
+bool MailboxProcessor::fitsListColumn(const QString& column, const QString& address)
+{
+    const std::optional<int> length = columnLength(column);
+    return !length || address.size() <= *length;
+}
+
+bool MailboxProcessor::isOnList(const QString& column, const QString& address)
+{
+    Query q(pass_.database(), pass_.FIBTransEmail);
+    q.setSql(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :ADDRESS ROWS 1").arg(tableName_, column));
+    q.setParam(QStringLiteral("ADDRESS"), address.trimmed());
+    q.exec();
+    return q.next();
+}
+
 void MailboxProcessor::processMessage(int number)
 {
-    const IncomingMessage header(pop3_.retrieveHeader(number));
+    if (const std::optional<qint64> size = mailbox_.messageSize(number); size && *size > MaxMessageBytes)
+        throw MessageError(QStringLiteral("the message is larger than %1 MiB (%2 bytes)")
+                               .arg(MaxMessageBytes / (1024 * 1024))
+                               .arg(*size)
+                               .toStdString());
+    const IncomingMessage header(mailbox_.header(number));
     const QString subject = header.subject();
     log(LogText::Markup(QStringLiteral("<b>Subject: ")) + LogText::Text(subject) + LogText::Markup(QStringLiteral("</b>")));
 
-    ServerMessage message(pop3_, number, leaveOnServer_);
+    ServerMessage message(mailbox_, number, leaveOnServer_);
     // "unsubscribe" contains "subscribe": the removal is tested first, and a
     // removal request is never also taken for a subscription.
     if (SubjectContainsRule(subject, autoResponder_.text(QStringLiteral("USUBRULE"))))
@@ -54,7 +113,7 @@ void MailboxProcessor::processMessage(int number)
     else if (SubjectContainsRule(subject, autoResponder_.text(QStringLiteral("SUBRULE"))))
         ProcessSubscribe(message);
 
-    const BounceMatch bounce = FindBounceMessage(subject);
+    const BounceMatch bounce = FindBounceMessage(subject.left(MaxBounceSubject));
     if (bounce.found && !message.deleted())
         ProcessBounce(message, bounce.id);
 }
@@ -68,9 +127,23 @@ void MailboxProcessor::ProcessSubscribe(ServerMessage& message)
         logError(QStringLiteral("The message has no sender address, so nobody can be subscribed") + KeptOnServer);
         return;
     }
+    const QString fldEmail = autoResponder_.text(QStringLiteral("FLDEMAIL"));
+    if (!fitsListColumn(fldEmail, sender)) {
+        logError(QStringLiteral("The sender address is longer than the list's %1 column, so it cannot be subscribed")
+                     .arg(fldEmail)
+                 + KeptOnServer);
+        return;
+    }
 
     const QList<ExtractionRule> rules = LoadExtractionRules(pass_.database(), pass_.fibTransAR, responderId_);
     ReadScope scope(pass_.FIBTransEmail);
+    // A request handled in a session that ended without QUIT comes again;
+    // without a unique index nothing else would stop a second row.
+    if (isOnList(fldEmail, sender)) {
+        logError(QStringLiteral("%1 is already on the list; the request has been answered before").arg(sender.trimmed()));
+        message.finish();
+        return;
+    }
     Dataset list(pass_.database(), pass_.FIBTransEmail);
     // Opens on no rows, ready for appending.
     PrepareListDataset(list, tableName_, QStringLiteral("SELECT * FROM ") + tableName_ + QStringLiteral(" WHERE EMAIL = 'XXX' "));
@@ -82,11 +155,17 @@ void MailboxProcessor::ProcessSubscribe(ServerMessage& message)
         list.setFieldValue(QStringLiteral("ID"), NewRecordId());
         list.setFieldValue(autoResponder_.text(QStringLiteral("FLDSTATUS")), 0);
         list.setFieldValue(fldFollowUp, 0);
-        list.setFieldValue(autoResponder_.text(QStringLiteral("FLDEMAIL")), sender);
+        list.setFieldValue(fldEmail, sender);
         const QString separator = autoResponder_.text(QStringLiteral("EMAILFLDSEP"));
         for (const ExtractionRule& rule : rules)
-            if (const std::optional<QVariant> value = ExtractRuleValue(rule.emailTxt, separator, mail))
+            if (std::optional<QVariant> value = ExtractRuleValue(rule.emailTxt, separator, mail)) {
+                // A text longer than its column is cut to fit: the rest of
+                // the request can still be stored.
+                if (value->typeId() == QMetaType::QString)
+                    if (const std::optional<int> length = columnLength(rule.fieldName))
+                        value = value->toString().left(*length);
                 list.setFieldValue(rule.fieldName, *value);
+            }
         const int nextMessage = list.fieldValue(fldFollowUp).toInt() + 1;
         list.setFieldValue(autoResponder_.text(QStringLiteral("FLDFOLLOWUPDATE")),
                            GetFollowUpDate(responderId_, nextMessage, QDate::currentDate()));
@@ -110,6 +189,12 @@ void MailboxProcessor::ProcessRemoval(ServerMessage& message)
     const IncomingMessage& mail = message.full();
     const QString sender = mail.senderAddress();
     log(LogText("Processing Removal from list Message from ") + LogText::Text(sender));
+    if (!fitsListColumn(QStringLiteral("EMAIL"), sender)) {
+        // Longer than any address the list can hold: nobody to remove.
+        log(LogText("The address is not on the list"));
+        message.finish();
+        return;
+    }
 
     ReadScope scope(pass_.FIBTransEmail);
     Dataset list(pass_.database(), pass_.FIBTransEmail);

@@ -3,20 +3,24 @@
 // message is classified by its subject and handled as a removal, a
 // subscription or a bounce report.
 #include "PassContext.h"
-#include "Pop3Client.h"
+#include "MailAccess.h"
 #include "RowView.h"
 #include "ServerMessage.h"
+
+#include <map>
+#include <optional>
 
 namespace mox {
 
 class MailboxProcessor {
 public:
     // autoResponder: the auto-responder's row (TBLAUTORESPONSE).
-    MailboxProcessor(PassContext& pass, const RowView& autoResponder, Pop3Client& pop3);
+    MailboxProcessor(PassContext& pass, const RowView& autoResponder, MailboxReader& mailbox);
 
-    // Messages 1 to messageCount. A mail or database error leaves (the pass
-    // logs it and ends this mailbox's work); a message that cannot be read
-    // as mail is logged and left on the server.
+    // Messages 1 to messageCount. Whatever fails while one message is
+    // handled is one ERR line for it, and the message stays on the server;
+    // the next message follows. A session lost on a message is opened again
+    // once; an abort, or a second loss, leaves (the pass logs it).
     void ProcessMessages(int messageCount);
 
     // The handlers, each for one message of the open mailbox.
@@ -26,15 +30,25 @@ public:
 
 private:
     void processMessage(int number);
+    // After a failure on message number: true when the mailbox can go on.
+    void recoverSession(int number, int messageCount);
+    // False (after an ERR line) when the address is longer than the list's
+    // column: such an address is on no list.
+    bool fitsListColumn(const QString& column, const QString& address);
+    // Text column lengths of the list table, read once per mailbox.
+    std::optional<int> columnLength(const QString& column);
+    bool isOnList(const QString& column, const QString& address);
     void log(const LogText& text) { pass_.AddStatus(QStringLiteral("POP3"), text); }
     void logError(const QString& text) { pass_.AddStatus(QStringLiteral("ERR"), LogText::Text(text)); }
 
     PassContext& pass_;
     const RowView& autoResponder_;
-    Pop3Client& pop3_;
+    MailboxReader& mailbox_;
     qint64 responderId_;
     QString tableName_;
     bool leaveOnServer_;
+    bool reconnected_ = false;
+    std::map<QString, std::optional<int>> columnLengths_;
 };
 
 } // namespace mox

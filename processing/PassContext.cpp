@@ -17,9 +17,11 @@ const QStringList TransactionParameters{QStringLiteral("isc_tpb_write"), QString
 PassContext::PassContext(TdmFIB& dm, PassObserver& observer, ProcessingOptions options)
     : fibTransAR(dm.dbFBAuto, TransactionParameters),
       FIBTransEmail(dm.dbFBAuto, TransactionParameters),
+      sendRecordTrans(dm.dbFBAuto, TransactionParameters),
       dm_(dm),
       observer_(observer),
-      options_(options)
+      options_(options),
+      mailClients_(options.mailClients ? *options.mailClients : RealMailClients())
 {
 }
 
@@ -30,17 +32,17 @@ void PassContext::AddStatus(const QString& label, const LogText& text)
     observer_.keepResponsive();
 }
 
-void PassContext::attach(MailClient& client)
+MailSessionHooks PassContext::sessionHooks()
 {
-    client.setProgressCallback(
-        [this](const QString& label, const QString& text) { AddStatus(label, LogText::Text(text)); });
-    // Only keeps the window alive: an abort request is looked at between
-    // auto-responders, never in the middle of one.
-    client.setAbortCallback([this] {
+    MailSessionHooks hooks;
+    hooks.progress = [this](const QString& label, const QString& text) { AddStatus(label, LogText::Text(text)); };
+    // Keeps the window alive, and lets its Abort stop a command that waits.
+    hooks.abort = [this] {
         observer_.keepResponsive();
-        return false;
-    });
-    client.setTimeouts(options_.timeouts.connect, options_.timeouts.idle);
+        return abortRequested_;
+    };
+    hooks.timeouts = options_.timeouts;
+    return hooks;
 }
 
 void PassContext::pause()

@@ -1,7 +1,8 @@
 #pragma once
 // What every step of a processing pass shares: the log, the observer, the
-// options, the connection and the pass's two transactions.
-#include "MailClient.h"
+// options, the mail sessions' factory, the abort request, the connection and
+// the pass's two transactions.
+#include "MailAccess.h"
 #include "PassLog.h"
 #include "PassObserver.h"
 #include "ProcessingOptions.h"
@@ -28,8 +29,15 @@ public:
     Database& database() const { return dm_.dbFBAuto; }
 
     // Progress texts become log lines under the client's label, waits keep
-    // the observer responsive, and the pass's time-outs apply.
-    void attach(MailClient& client);
+    // the observer responsive, an abort request stops the command in
+    // progress, and the pass's time-outs apply.
+    MailSessionHooks sessionHooks();
+    MailClientFactory& mailClients() const { return mailClients_; }
+
+    // Asked for by the window at any moment; looked at between
+    // auto-responders and by the mail command in progress.
+    void requestAbort() { abortRequested_ = true; }
+    bool abortRequested() const { return abortRequested_; }
 
     // The pause after an auto-responder, spent keeping the observer
     // responsive.
@@ -40,12 +48,16 @@ public:
     Transaction fibTransAR;
     // The same kind, for the list table's dataset.
     Transaction FIBTransEmail;
+    // The same kind, for the record of each accepted follow-up.
+    Transaction sendRecordTrans;
 
 private:
     TdmFIB& dm_;
     PassObserver& observer_;
     ProcessingOptions options_;
+    MailClientFactory& mailClients_;
     QList<LogLine> lines_;
+    bool abortRequested_ = false;
 };
 
 // Tells the observer that a mailbox or a sending is busy, for as long as the

@@ -2,6 +2,27 @@
 
 namespace mox {
 
+QString VisibleControls(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\t' || (u >= 0x20 && u != 0x7f && u != 0x85 && u != 0x2028 && u != 0x2029)) {
+            out += c;
+            continue;
+        }
+        switch (u) {
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        default:
+            out += u < 0x100 ? QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'))
+                             : QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
 LogText LogText::Markup(const QString& markup)
 {
     LogText t;
@@ -13,8 +34,8 @@ LogText LogText::Markup(const QString& markup)
 LogText LogText::Text(const QString& text)
 {
     LogText t;
-    t.plain_ = text;
-    t.html_ = text.toHtmlEscaped();
+    t.plain_ = VisibleControls(text);
+    t.html_ = t.plain_.toHtmlEscaped();
     return t;
 }
 

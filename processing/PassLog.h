@@ -18,6 +18,8 @@ public:
     LogText(const char* own) : LogText(Markup(QString::fromUtf8(own))) {}
 
     static LogText Markup(const QString& markup);
+    // Control characters become visible escapes (VisibleControls): one mail
+    // can never add a line of its own to the log.
     static LogText Text(const QString& text);
 
     LogText& operator+=(const LogText& other);
@@ -30,6 +32,10 @@ private:
     QString plain_;
     QString html_;
 };
+
+// Line breaks and other control characters as escapes: "\r", "\n",
+// "\x07", "\u2028". Tabs stay.
+QString VisibleControls(const QString& text);
 
 struct LogLine {
     QString text; // as the log file holds it

@@ -4,8 +4,6 @@
 #include "DataModuleAccess.h"
 #include "FollowUpSending.h"
 #include "MailboxProcessing.h"
-#include "Pop3Client.h"
-#include "SmtpClient.h"
 
 namespace mox {
 
@@ -50,9 +48,9 @@ void ProcessingPass::ProcessAutoResponders()
     observer_.passStarted(*this);
     if (loadError_)
         pass_.AddStatus(QStringLiteral("ERR"), *loadError_);
-    for (int item = 0; item < items_.size() && !abortRequested_; ++item)
+    for (int item = 0; item < items_.size() && !pass_.abortRequested(); ++item)
         pop3Phase(item);
-    for (int item = 0; item < items_.size() && !abortRequested_; ++item)
+    for (int item = 0; item < items_.size() && !pass_.abortRequested(); ++item)
         followUpPhase(item);
     pass_.AddStatus(QString(), LogText());
     pass_.AddStatus(QStringLiteral("FINISH"), "Operation Completed");
@@ -90,8 +88,7 @@ void ProcessingPass::pop3Phase(int item)
         return;
 
     pass_.AddStatus(QStringLiteral("POP3"), "Setting POP3 connection details");
-    Pop3Client pop3;
-    pass_.attach(pop3);
+    std::unique_ptr<MailboxReader> mailbox;
     try {
         Pop3Settings settings;
         TlsSettings tls;
@@ -100,19 +97,20 @@ void ProcessingPass::pop3Phase(int item)
             pass_.AddStatus(QStringLiteral("POP3"), "No POP3 settings for Auto-Responder - skiping");
             return;
         }
-        pop3.configure(settings, tls);
+        mailbox = pass_.mailClients().mailboxReader(settings, tls, pass_.sessionHooks());
         BusyGuard busy(observer_);
-        pop3.connect();
-        const int count = pop3.messageCount();
+        mailbox->connect();
+        const int count = mailbox->messageCount();
         pass_.AddStatus(QStringLiteral("POP3"), LogText::Markup(QStringLiteral("Messages on server %1").arg(count)));
         if (count > 0)
-            MailboxProcessor(pass_, *row, pop3).ProcessMessages(count);
+            MailboxProcessor(pass_, *row, *mailbox).ProcessMessages(count);
         // QUIT: only now does the server carry out the deletions.
-        pop3.disconnect();
+        mailbox->end();
     } catch (const std::exception& e) {
         pass_.AddStatus(QStringLiteral("ERR"), ErrorText(e));
     }
-    pop3.disconnect();
+    if (mailbox)
+        mailbox->end();
     pass_.pause();
 }
 
@@ -123,8 +121,7 @@ void ProcessingPass::followUpPhase(int item)
         return;
 
     pass_.AddStatus(QStringLiteral("SMTP"), "Setting SMTP connection details");
-    SmtpClient smtp;
-    pass_.attach(smtp);
+    std::unique_ptr<MailSender> sender;
     bool usable = true;
     try {
         SmtpSettings settings;
@@ -132,15 +129,16 @@ void ProcessingPass::followUpPhase(int item)
         SetupSmtpClient(*row, settings, tls);
         usable = !settings.host.trimmed().isEmpty();
         if (usable) {
-            smtp.configure(settings, tls);
-            FollowUpSender(pass_, *row, smtp).ProcessFollowUps(items_.at(item).id);
+            sender = pass_.mailClients().mailSender(settings, tls, pass_.sessionHooks());
+            FollowUpSender(pass_, *row, *sender).ProcessFollowUps(items_.at(item).id);
         } else {
             pass_.AddStatus(QStringLiteral("SMTP"), "No SMTP settings for Auto-Responder - skiping");
         }
     } catch (const std::exception& e) {
         pass_.AddStatus(QStringLiteral("ERR"), ErrorText(e));
     }
-    smtp.disconnect();
+    if (sender)
+        sender->end();
     // Done also when skipped: nothing of this auto-responder is left to do.
     setState(item, AutoResponderState::Done);
     if (usable)

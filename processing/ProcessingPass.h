@@ -1,8 +1,10 @@
 #pragma once
 // One processing pass over every auto-responder: first the POP3 phase reads
 // every mailbox, then the follow-up phase sends what has fallen due. Each
-// step is a log line; an abort request is looked at before each
-// auto-responder of both phases, so the one being worked on is finished.
+// step is a log line. An abort request stops the mail command in progress
+// (the auto-responder in hand then ends as after a lost connection: its
+// mailbox's deletions are not applied, and every accepted message is
+// recorded) and no further auto-responder is started.
 #include "PassContext.h"
 #include "ResponderRows.h"
 
@@ -26,8 +28,8 @@ public:
     // The whole pass, both phases, ending with the FINISH line.
     void ProcessAutoResponders();
 
-    void RequestAbort() { abortRequested_ = true; }
-    bool AbortRequested() const { return abortRequested_; }
+    void RequestAbort() { pass_.requestAbort(); }
+    bool AbortRequested() const { return pass_.abortRequested(); }
 
     const QList<LogLine>& lines() const { return pass_.lines(); }
     void AddStatus(const QString& label, const LogText& text) { pass_.AddStatus(label, text); }
@@ -45,7 +47,6 @@ private:
     PassContext pass_;
     QList<AutoResponderItem> items_;
     std::optional<LogText> loadError_;
-    bool abortRequested_ = false;
 };
 
 } // namespace mox

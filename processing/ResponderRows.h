@@ -37,6 +37,11 @@ QList<ExtractionRule> LoadExtractionRules(Database& db, Transaction& t, qint64 r
 // The sequence messages (FOLLOWUP above 0) in sequence order.
 QList<RowView> LoadSequenceMessages(Database& db, Transaction& t, qint64 responderId);
 
+// How many characters a text column of a table holds; nothing for a column
+// that is not text or not there. Values longer than this never reach a
+// statement: the engine would refuse the statement.
+std::optional<int> TextColumnLength(Database& db, Transaction& t, const QString& tableName, const QString& column);
+
 // Points a dataset at a list table: the select, the table for updates and
 // the key columns read from the table's primary key; rows committed as they
 // are posted or deleted.

@@ -7,7 +7,7 @@ namespace mox {
 const IncomingMessage& ServerMessage::full()
 {
     if (!full_)
-        full_.emplace(pop3_.retrieve(number_));
+        full_.emplace(mailbox_.message(number_));
     return *full_;
 }
 
@@ -16,7 +16,7 @@ void ServerMessage::finish()
     if (leaveOnServer_ || deleted_)
         return;
     try {
-        pop3_.deleteMessage(number_);
+        mailbox_.remove(number_);
         deleted_ = true;
     } catch (const MailError&) {
         // The message is simply read again on the next pass; a broken

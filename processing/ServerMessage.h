@@ -2,7 +2,7 @@
 // One message of the mailbox being processed: fetched in full at most once,
 // however many handlers look at it, and deleted at most once.
 #include "IncomingMessage.h"
-#include "Pop3Client.h"
+#include "MailAccess.h"
 
 #include <optional>
 
@@ -10,8 +10,8 @@ namespace mox {
 
 class ServerMessage {
 public:
-    ServerMessage(Pop3Client& pop3, int number, bool leaveOnServer)
-        : pop3_(pop3), number_(number), leaveOnServer_(leaveOnServer) {}
+    ServerMessage(MailboxReader& mailbox, int number, bool leaveOnServer)
+        : mailbox_(mailbox), number_(number), leaveOnServer_(leaveOnServer) {}
 
     int number() const { return number_; }
 
@@ -26,7 +26,7 @@ public:
     bool deleted() const { return deleted_; }
 
 private:
-    Pop3Client& pop3_;
+    MailboxReader& mailbox_;
     int number_;
     bool leaveOnServer_;
     bool deleted_ = false;

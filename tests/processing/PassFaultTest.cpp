@@ -216,3 +216,35 @@ TEST_F(PassFaults, BrokenConnectionEndsOnlyThatMailboxsWork)
         EXPECT_EQ(broken.connections(), 1);
     }
 }
+
+// Disabled until the SMTP client stops taking a close after the final 250
+// for a lost transfer: MailTransport::run applies its check for a cut-off
+// multi-line reply to the SMTP mail transfer too (SmtpClient::send runs it
+// with singleLineReply false), so send() throws although the server has
+// accepted the message. The pass itself counts whatever send() returned
+// from as sent (PassRules.MessageAcceptedBeforeTheConnectionWasLostCountsAsSent).
+TEST_F(PassFaults, DISABLED_ConnectionClosedRightAfterTheServerAcceptedCountsAsSent)
+{
+    ResponderSetup setup = responder(2, QStringLiteral("News"));
+    addResponder(setup);
+    SequenceMessage welcome;
+    welcome.plain = QStringLiteral("Hello");
+    addMessage(2, welcome);
+    addSubscriber(setup.table, QStringLiteral("ann@example.test"), 0, QDate::currentDate());
+    FakeMailServer closing(SmtpGreeting()
+                           + QList<FakeStep>{On("MAIL FROM", "250 2.1.0 Ok\r\n"), On("RCPT", "250 2.1.5 Ok\r\n"),
+                                             OnData("250 2.0.0 Ok: queued\r\n", Then::Close)});
+    db.exec(QStringLiteral("UPDATE TBLAUTORESPONSE SET SMTPSERVER = '127.0.0.1', SMTPPORTNO = %1").arg(closing.port()));
+
+    const PassRun run = runPass();
+    SCOPED_TRACE(run.joined().toStdString());
+    EXPECT_TRUE(run.has(QStringLiteral("SMTP: Email sent to ann@example.test")));
+    EXPECT_EQ(run.countStartingWith(QStringLiteral("SMTP: ERROR")), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT FOLLOWUP FROM EMLNEWS")).first().value("FOLLOWUP").toInt(), 1);
+    const QList<QVariantMap> history = rows(QStringLiteral("SELECT SENDRESULT FROM TBLEMAILHISTORY"));
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history.first().value("SENDRESULT").toString(), QStringLiteral("OK"));
+    ASSERT_TRUE(closing.waitUntilDone(5000));
+    ASSERT_EQ(closing.messages().size(), 1);
+    EXPECT_TRUE(closing.messages().first().contains("\r\nMessage-I")) << closing.messages().first().constData();
+}

@@ -33,6 +33,33 @@ TEST(PassLog, StatusLineKeepsOwnMarkupAndEscapesMailTextForTheView)
     }
 }
 
+TEST(PassLog, ControlCharactersFromMailAreWrittenAsVisibleEscapes)
+{
+    struct Case {
+        const char* subject;
+        const char* fileLine;
+    } const cases[] = {
+        {"Hi\r\nERR: forged line", "POP3: <b>Subject: Hi\\r\\nERR: forged line</b>"},
+        {"bare\nLF and bare\rCR", "POP3: <b>Subject: bare\\nLF and bare\\rCR</b>"},
+        {"bell\x07 escape\x1b[31m del\x7f", "POP3: <b>Subject: bell\\x07 escape\\x1b[31m del\\x7f</b>"},
+        {"next line\xc2\x85 and separator\xe2\x80\xa8!", "POP3: <b>Subject: next line\\x85 and separator\\u2028!</b>"},
+        {"tab\tstays, \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 too", "POP3: <b>Subject: tab\tstays, \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 too</b>"},
+    };
+    QTemporaryDir folder;
+    const QDateTime when(QDate(2026, 6, 10), QTime(7, 5, 9));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subject);
+        const LogLine line = StatusLine(QStringLiteral("POP3"), LogText("<b>Subject: ")
+                                                                    + LogText::Text(QString::fromUtf8(c.subject))
+                                                                    + LogText("</b>"));
+        EXPECT_EQ(line.text, QString::fromUtf8(c.fileLine));
+        EXPECT_FALSE(line.html.contains(QLatin1Char('\n')) || line.html.contains(QLatin1Char('\r')));
+        QFile file(WritePassLog(folder.path(), {line}, when));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray(c.fileLine) + "\r\n");
+    }
+}
+
 TEST(PassLog, FileHoldsEveryLineWithCrLfAndReplacesAFileOfTheSameSecond)
 {
     QTemporaryDir folder;
@@ -80,7 +107,7 @@ TEST_F(PassRunTest, NoAutoRespondersGivesTheBlankAndFinishLinesAndTheFile)
     EXPECT_EQ(file.readAll(), QByteArray(" \r\nFINISH: Operation Completed\r\n"));
 }
 
-TEST_F(PassRunTest, AbortDuringTheSecondMailboxFinishesItAndSkipsTheRest)
+TEST_F(PassRunTest, AbortDuringTheSecondMailboxStopsItWithoutQuitAndSkipsTheRest)
 {
     using Then = FakeStep::Then;
     auto emptyMailbox = [] {
@@ -105,13 +132,55 @@ TEST_F(PassRunTest, AbortDuringTheSecondMailboxFinishesItAndSkipsTheRest)
             pass.RequestAbort();
     };
     const PassRun run = runPass(&observer);
+    SCOPED_TRACE(run.joined().toStdString());
 
-    EXPECT_EQ(run.countStartingWith(QStringLiteral("POP3: Messages on server 0")), 2) << run.joined().toStdString();
+    EXPECT_EQ(run.countStartingWith(QStringLiteral("POP3: Messages on server 0")), 1);
+    EXPECT_EQ(run.countStartingWith(QStringLiteral("ERR: Aborted")), 1);
     EXPECT_FALSE(run.has(QStringLiteral("AR: Auto responder <b>Gamma</b>")));
     EXPECT_EQ(run.countStartingWith(QStringLiteral("AR: Processing Follow-ups")), 0);
     EXPECT_EQ(run.lines.mid(run.lines.size() - 2), (QStringList{QStringLiteral(" "), QStringLiteral("FINISH: Operation Completed")}));
     EXPECT_FALSE(run.result.logFile.isEmpty());
-    EXPECT_TRUE(second.waitUntilDone(5000));
-    EXPECT_EQ(second.received().last(), QByteArray("QUIT")); // the second mailbox was finished normally
+    EXPECT_TRUE(first.waitUntilDone(5000));
+    EXPECT_FALSE(second.received().contains("QUIT"));
     EXPECT_EQ(third.connections(), 0);
+}
+
+TEST_F(PassRunTest, AbortStopsACommandThatWaitsAndTheMailboxIsLeftAsAfterALostConnection)
+{
+    FakeMailClients fakes;
+    mailClients = &fakes;
+    createListTable(QStringLiteral("EMLNEWS"));
+    for (const qint64 id : {2, 3}) {
+        ResponderSetup setup;
+        setup.id = id;
+        setup.title = id == 2 ? QStringLiteral("Alpha") : QStringLiteral("Beta");
+        setup.useFakeClients(static_cast<int>(1000 + id));
+        addResponder(setup);
+    }
+    FakeMailbox& mailbox = fakes.mailbox(1002);
+    for (const char* from : {"ann@rig.test", "bob@rig.test"})
+        mailbox.messages.append(PersonalMessage(QString::fromLatin1(from), QStringLiteral("responder@rig.test"),
+                                                QStringLiteral("subscribe %1").arg(QString::fromLatin1(from)), QString()));
+    const QList<QByteArray> delivered = mailbox.messages;
+    mailbox.stallAt = 2;
+    fakes.mailbox(1003);
+
+    RecordingObserver observer;
+    observer.onLine = [](const LogLine& line, ProcessingPass& pass) {
+        if (line.text == QLatin1String("POP3: <b>Subject: subscribe bob@rig.test</b>"))
+            pass.RequestAbort();
+    };
+    const PassRun run = runPass(&observer);
+    SCOPED_TRACE(run.joined().toStdString());
+
+    EXPECT_EQ(run.countStartingWith(QStringLiteral("ERR: ")), 1);
+    EXPECT_EQ(run.countStartingWith(QStringLiteral("ERR: Aborted")), 1);
+    // What was done before the abort is committed; the deletions wait for a
+    // QUIT that never came, so both requests are read again next time.
+    EXPECT_EQ(rows(QStringLiteral("SELECT EMAIL FROM EMLNEWS")).size(), 1);
+    EXPECT_EQ(mailbox.quits, 0);
+    EXPECT_EQ(mailbox.messages, delivered);
+    EXPECT_FALSE(run.has(QStringLiteral("AR: Auto responder <b>Beta</b>")));
+    EXPECT_EQ(fakes.mailbox(1003).sessions, 0);
+    EXPECT_EQ(run.countStartingWith(QStringLiteral("AR: Processing Follow-ups")), 0);
 }

@@ -39,6 +39,12 @@ ResponderSetup& ResponderSetup::useFakeSmtp(int port)
     return *this;
 }
 
+ResponderSetup& ResponderSetup::useFakeClients(int port)
+{
+    useFakePop3(port);
+    return useFakeSmtp(port);
+}
+
 void RecordingObserver::lineAdded(const LogLine& line)
 {
     lines.append(line);
@@ -134,6 +140,7 @@ PassRun PassFixture::runPass(RecordingObserver* observer)
     ProcessingOptions options;
     options.pause = std::chrono::milliseconds(0);
     options.timeouts = {std::chrono::milliseconds(3000), std::chrono::milliseconds(3000)};
+    options.mailClients = mailClients;
     PassRun run;
     run.result = RunProcessingPass(db.programFolder(), observer ? *observer : own, options);
     for (const LogLine& line : run.result.lines)

@@ -5,6 +5,7 @@
 #include "PassObserver.h"
 #include "ProcessingOptions.h"
 #include "RunProcessingPass.h"
+#include "FakeMailClients.h"
 #include "TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ struct ResponderSetup {
     ResponderSetup& useRig(const QString& mailbox = QStringLiteral("responder"));
     ResponderSetup& useFakePop3(int port);
     ResponderSetup& useFakeSmtp(int port);
+    // The in-process mailbox of this port (FakeMailClients) and its sender.
+    ResponderSetup& useFakeClients(int port);
 };
 
 struct SequenceMessage {
@@ -89,12 +92,14 @@ protected:
     void addSubscriber(const QString& table, const QString& email, int followUp, std::optional<QDate> due);
 
     // One pass over the database without a window, with no pause between
-    // auto-responders and short mail time-outs.
+    // auto-responders and short mail time-outs; its mail sessions come from
+    // mailClients when set, from the real clients otherwise.
     PassRun runPass(RecordingObserver* observer = nullptr);
 
     QList<QVariantMap> rows(const QString& sql);
 
     TestDatabase db;
+    FakeMailClients* mailClients = nullptr;
 };
 
 // A message as a person's mail program sends it: UTF-8 plain text.

@@ -1,6 +1,7 @@
 // The road of one subscription against the loopback mail rig: the request
-// in the auto-responder's mailbox, the list row, and the sequence messages
-// in the subscriber's mailbox; removals and requests that cannot be stored.
+// in the auto-responder's mailbox, the list row, and the sequence message in
+// the subscriber's mailbox (the rules themselves: PassRulesTest), and a
+// removal end to end.
 #include "MailRig.h"
 #include "PassTestSupport.h"
 
@@ -133,119 +134,22 @@ TEST_F(Subscription, RequestAddsTheRowAndMessageOneGoesOutInTheSamePass)
     EXPECT_TRUE(raw.contains(QByteArray("tea 3.50\n").toBase64())) << raw.constData();
 }
 
-TEST_F(Subscription, ZeroDayMessagesArriveInOrderInOnePassAndTheRequestCanStayOnTheServer)
+TEST_F(Subscription, RemovalRequestDeletesTheSubscriberAndTheRequest)
 {
     createListTable(QStringLiteral("EMLNEWS"));
     ResponderSetup responder;
     responder.useRig();
-    responder.leaveOnServer = true;
     addResponder(responder);
-    const char* titles[] = {"First", "Second", "Third"};
-    for (int i = 0; i < 3; ++i) {
-        SequenceMessage message;
-        message.followUp = i + 1;
-        message.title = QString::fromLatin1(titles[i]);
-        message.subject = QStringLiteral("Part %1").arg(i + 1);
-        message.plain = QStringLiteral("Text %1").arg(i + 1);
-        addMessage(2, message);
-    }
-    deliverRequest(QStringLiteral("subscriber@rig.test"), QStringLiteral("subscribe"));
+    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("alice@rig.test"), 1, QDate::currentDate().addDays(5));
+    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("bob@rig.test"), 0, QDate::currentDate().addDays(5));
+    deliverRequest(QStringLiteral("Alice <alice@rig.test>"), QStringLiteral("Please UNSUBSCRIBE me"));
 
     const PassRun run = runPass();
     SCOPED_TRACE(run.joined().toStdString());
-    int previous = -1;
-    for (const char* title : titles) {
-        const int at = run.indexOf(QStringLiteral("SMTP: Emails to process: 1 on ") + QString::fromLatin1(title));
-        EXPECT_GT(at, previous) << title;
-        previous = at;
-    }
-    EXPECT_EQ(run.countStartingWith(QStringLiteral("SMTP: Email sent to subscriber@rig.test")), 3);
-    EXPECT_EQ(listRows().first().value("FOLLOWUP").toInt(), 3);
-
-    ASSERT_TRUE(rig().waitForMessages(QStringLiteral("subscriber"), 3));
-    QStringList subjects;
-    for (const QByteArray& raw : rig().messages(QStringLiteral("subscriber")))
-        subjects << IncomingMessage(raw).subject();
-    EXPECT_EQ(subjects, (QStringList{QStringLiteral("Part 1"), QStringLiteral("Part 2"), QStringLiteral("Part 3")}));
-    EXPECT_EQ(rig().messages(QStringLiteral("responder")).size(), 1);
-}
-
-TEST_F(Subscription, RemovalDeletesEveryRowOfTheSenderAndIsNeverASubscription)
-{
-    createListTable(QStringLiteral("EMLNEWS"));
-    ResponderSetup responder;
-    responder.useRig();
-    addResponder(responder);
-    for (const char* subject : {"unsubscribe", "Please UNSUBSCRIBE me"}) {
-        SCOPED_TRACE(subject);
-        db.exec(QStringLiteral("DELETE FROM EMLNEWS"));
-        db.exec(QStringLiteral("DELETE FROM TBLREMOVAL"));
-        addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("alice@rig.test"), 1, QDate::currentDate().addDays(5));
-        addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("alice@rig.test"), 0, QDate::currentDate().addDays(5));
-        addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("bob@rig.test"), 0, QDate::currentDate().addDays(5));
-        deliverRequest(QStringLiteral("Alice <alice@rig.test>"), QString::fromLatin1(subject));
-
-        const PassRun run = runPass();
-        SCOPED_TRACE(run.joined().toStdString());
-        EXPECT_TRUE(run.has(QStringLiteral("POP3: Processing Removal from list Message from alice@rig.test")));
-        EXPECT_EQ(run.countStartingWith(QStringLiteral("POP3: Processing Message from")), 0);
-        const QList<QVariantMap> left = listRows();
-        ASSERT_EQ(left.size(), 1);
-        EXPECT_EQ(left.first().value("EMAIL").toString(), QStringLiteral("bob@rig.test"));
-        const QList<QVariantMap> removals = rows(QStringLiteral("SELECT EMAIL, RESPONDER FROM TBLREMOVAL"));
-        ASSERT_EQ(removals.size(), 1);
-        EXPECT_EQ(removals.first().value("EMAIL").toString(), QStringLiteral("alice@rig.test"));
-        EXPECT_EQ(removals.first().value("RESPONDER").toString(), QStringLiteral("News"));
-        EXPECT_TRUE(rig().messages(QStringLiteral("responder")).isEmpty());
-    }
-}
-
-TEST_F(Subscription, RequestThatCannotBeStoredStaysOnTheServerUntilTheTableIsMended)
-{
-    createListTable(QStringLiteral("EMLNEWS"));
-    ResponderSetup responder;
-    responder.useRig();
-    addResponder(responder);
-    addRule(2, QStringLiteral("Phone"), QStringLiteral("PHONE"));
-    deliverRequest(QStringLiteral("alice@rig.test"), QStringLiteral("subscribe"), QStringLiteral("Phone: 555 123"));
-
-    PassRun run = runPass();
-    {
-        SCOPED_TRACE(run.joined().toStdString());
-        ASSERT_EQ(run.countStartingWith(QStringLiteral("ERR: ")), 1);
-        const QString error = run.lines.at(run.indexOf(QStringLiteral("POP3: Processing Message from alice@rig.test")) + 1);
-        EXPECT_TRUE(error.startsWith(QStringLiteral("ERR: ")) && error.contains(QStringLiteral("PHONE"))
-                    && error.contains(QStringLiteral("stays on the server")));
-        EXPECT_TRUE(listRows().isEmpty());
-        EXPECT_EQ(rig().messages(QStringLiteral("responder")).size(), 1);
-    }
-
-    db.exec(QStringLiteral("ALTER TABLE EMLNEWS ADD PHONE STR30"));
-    run = runPass();
-    SCOPED_TRACE(run.joined().toStdString());
-    EXPECT_EQ(run.countStartingWith(QStringLiteral("ERR: ")), 0);
-    const QList<QVariantMap> added = listRows();
-    ASSERT_EQ(added.size(), 1);
-    EXPECT_EQ(added.first().value("PHONE").toString(), QStringLiteral("555 123"));
-    EXPECT_TRUE(rig().messages(QStringLiteral("responder")).isEmpty());
-}
-
-TEST_F(Subscription, SecondRequestOfASubscribedAddressIsRefusedByTheIndexAndDeleted)
-{
-    createListTable(QStringLiteral("EMLNEWS"));
-    db.exec(QStringLiteral("CREATE UNIQUE INDEX IDX_EMLNEWS01 ON EMLNEWS (EMAIL)"));
-    ResponderSetup responder;
-    responder.useRig();
-    addResponder(responder);
-    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("alice@rig.test"), 1, QDate::currentDate().addDays(3));
-    deliverRequest(QStringLiteral("alice@rig.test"), QStringLiteral("subscribe"));
-
-    const PassRun run = runPass();
-    SCOPED_TRACE(run.joined().toStdString());
-    ASSERT_EQ(run.countStartingWith(QStringLiteral("ERR: ")), 1);
-    const QString error = run.lines.at(run.indexOf(QStringLiteral("POP3: Processing Message from alice@rig.test")) + 1);
-    EXPECT_TRUE(error.contains(QStringLiteral("IDX_EMLNEWS01"))) << error.toStdString();
-    EXPECT_FALSE(error.contains(QStringLiteral("stays on the server")));
-    EXPECT_EQ(listRows().size(), 1);
+    EXPECT_TRUE(run.has(QStringLiteral("POP3: Processing Removal from list Message from alice@rig.test")));
+    const QList<QVariantMap> left = listRows();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.first().value("EMAIL").toString(), QStringLiteral("bob@rig.test"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT EMAIL FROM TBLREMOVAL")).size(), 1);
     EXPECT_TRUE(rig().messages(QStringLiteral("responder")).isEmpty());
 }
