@@ -152,6 +152,7 @@ TEST_F(ProcessWindow, TimerPassRunsOnFirstPaintAndClosesByItself)
 TEST_F(ProcessWindow, ManualPassShowsStatesAndMailTextEscapedThenWaitsForClose)
 {
     FakeMailServer mailbox(Mailbox({On("STAT", "+OK 1 120\r\n"),
+                                    On("LIST 1", "+OK 1 120\r\n"),
                                     On("TOP 1 0", "+OK\r\nFrom: x@rig.test\r\nSubject: <i>Sale</i> & more\r\n\r\n.\r\n"),
                                     On("QUIT", "+OK\r\n", Then::Close)}));
     ResponderSetup shop;
@@ -254,12 +255,15 @@ TEST_F(ProcessWindow, LinesKeepTheirMarkupEscapingAndHeight)
          "AR: Auto responder <b>Shop</b>"},
         {"POP3", LogText("<b>Subject: ") + LogText::Text("<b>Shop</b> & more") + LogText("</b>"),
          "POP3: <b>Subject: <b>Shop</b> & more</b>", "POP3: <b>Subject: &lt;b&gt;Shop&lt;/b&gt; &amp; more</b>"},
-        {"ERR", LogText::Text("550 refused\nby policy"), "ERR: 550 refused\nby policy", "ERR: 550 refused\nby policy"},
+        // A line break from a server stays visible as an escape; one of the
+        // pass's own texts may still span lines.
+        {"ERR", LogText::Markup("550 refused\nby policy"), "ERR: 550 refused\nby policy", "ERR: 550 refused\nby policy"},
         // The same visible text, without markup and with markup that adds nothing.
         {"SMTP", LogText::Text("Email sent to tom@rig.test"), "SMTP: Email sent to tom@rig.test",
          "SMTP: Email sent to tom@rig.test"},
         {"SMTP", LogText("<b></b>") + LogText::Text("Email sent to tom@rig.test"), "SMTP: <b></b>Email sent to tom@rig.test",
          "SMTP: <b></b>Email sent to tom@rig.test"},
+        {"ERR", LogText::Text("550 refused\nby policy"), "ERR: 550 refused\\nby policy", "ERR: 550 refused\\nby policy"},
     };
     for (const Case& c : cases)
         window.AddStatus(c.label, c.text);
