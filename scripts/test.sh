@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, starts the loopback mail servers the
-# end-to-end tests use, and runs the whole test suite.
+# Installs what is needed, builds, runs every parser under the fuzzer for a
+# short bounded time, starts the loopback mail servers the end-to-end tests
+# use, and runs the whole test suite.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${MOX_BUILD_DIR:-$root/build}"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
+
+# Each parser under libFuzzer for a short, bounded time; any sanitizer report
+# or crash fails the run.
+bash "$root/scripts/fuzz.sh" all "${MOX_FUZZ_SECONDS:-30}"
 
 export MOX_RIG_DIR="${MOX_RIG_DIR:-/tmp/mox-mailrig}"
 if [ -f "$root/scripts/mailrig/start.sh" ]; then
@@ -20,7 +25,3 @@ if [ -f "$root/scripts/mailrig/start.sh" ]; then
   fi
 fi
 (cd "$build" && ctest --output-on-failure -j 2 --timeout 600)
-
-# Each parser under libFuzzer for a short, bounded time; any sanitizer report
-# or crash fails the run.
-bash "$root/scripts/fuzz.sh" all "${MOX_FUZZ_SECONDS:-30}"
