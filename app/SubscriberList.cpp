@@ -55,6 +55,11 @@ void SubscriberList::close()
     closeListDataset(*dataset_, *model_);
 }
 
+QString SubscriberList::addressField()
+{
+    return QStringLiteral("EMAIL");
+}
+
 QString SubscriberList::tableName() const
 {
     return tableName_;

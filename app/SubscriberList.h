@@ -23,6 +23,9 @@ public:
     ~SubscriberList() override;
 
     DatasetModel* model() const { return model_; }
+    // The address column, which every list table has (opening checks it)
+    // and a new subscriber needs first.
+    static QString addressField();
 
     // Shows the list table; false when it does not check out as a list
     // table (the ListTableError's sentence is reported) or its rows cannot
