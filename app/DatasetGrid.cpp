@@ -252,9 +252,8 @@ int DatasetGrid::insertRow()
     const int row = model_->insertPendingRow();
     if (row < 0)
         return -1;
-    // Typing starts in the address, the column a new subscriber needs first.
-    const int emailColumn = model_->dataset().fieldIndex(QStringLiteral("EMAIL"));
-    const QModelIndex target = model_->index(row, std::max(0, emailColumn));
+    const int typedColumn = firstTypedColumn_.isEmpty() ? 0 : model_->dataset().fieldIndex(firstTypedColumn_);
+    const QModelIndex target = model_->index(row, std::max(0, typedColumn));
     view_->setCurrentIndex(target);
     view_->scrollTo(target);
     view_->edit(target);

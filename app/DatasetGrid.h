@@ -29,6 +29,9 @@ public:
     DatasetModel* datasetModel() const { return model_; }
     QTableView* view() const;
     QToolBar* navigator() const { return navigator_; }
+    // The column typing starts in on a new row; the first column when unset
+    // or when the dataset has no such column.
+    void setFirstTypedColumn(const QString& field) { firstTypedColumn_ = field; }
 
     // The navigator's operations. Positions refer to the view's current row.
     void first();
@@ -80,6 +83,7 @@ private:
     bool commitEditor();
 
     DatasetModel* model_ = nullptr;
+    QString firstTypedColumn_;
     // Set by a refusal reported while an operation ran.
     bool storeFailed_ = false;
     GridTableView* view_;

@@ -18,9 +18,7 @@ const QString kResponderSelect = QStringLiteral("SELECT ID, TITLE, TBLNAME FROM 
 
 ResponderList::ResponderList(Database& database, QObject* parent)
     : QObject(parent),
-      transaction_(std::make_unique<Transaction>(
-          database, QStringList{QStringLiteral("write"), QStringLiteral("nowait"), QStringLiteral("read_committed"),
-                                QStringLiteral("rec_version")})),
+      transaction_(std::make_unique<Transaction>(database, TransactionKind::ReadCommittedNoWait)),
       dataset_(std::make_unique<Dataset>(database, *transaction_))
 {
     dataset_->setSelectSql(kResponderSelect);

@@ -3,8 +3,7 @@
 #include "Dataset.h"
 #include "DatasetModel.h"
 #include "ListClosing.h"
-#include "ListTableName.h"
-#include "RecordId.h"
+#include "ListTable.h"
 #include "TextRoutines.h"
 #include "Transaction.h"
 
@@ -12,14 +11,14 @@ namespace mox {
 
 SubscriberList::SubscriberList(Database& database, QObject* parent)
     : QObject(parent),
-      transaction_(std::make_unique<Transaction>(
-          database, QStringList{QStringLiteral("isc_tpb_write"), QStringLiteral("isc_tpb_read_committed"),
-                                QStringLiteral("isc_tpb_wait"), QStringLiteral("isc_tpb_no_rec_version")})),
+      transaction_(std::make_unique<Transaction>(database, TransactionKind::ReadCommittedWait)),
       dataset_(std::make_unique<Dataset>(database, *transaction_))
 {
-    dataset_->setAutoCommit(true);
-    // Every new subscriber row gets its text key.
-    dataset_->afterInsert = [](Dataset& ds) { ds.setFieldValue(QStringLiteral("ID"), NewRecordId()); };
+    // Every new subscriber row gets a fresh value in the table's key column.
+    dataset_->afterInsert = [this](Dataset& ds) {
+        if (!keyField_.isEmpty())
+            ds.setFieldValue(keyField_, ListTable::newRowId());
+    };
     model_ = new DatasetModel(*dataset_, this);
     model_->setCaptionFunction([](const QString& field) { return ProperCase(field); });
 }
@@ -32,16 +31,15 @@ SubscriberList::~SubscriberList()
 
 bool SubscriberList::open(const QString& tableName)
 {
-    // The name becomes part of the statements; a name that is not a plain
-    // table name must not change their shape.
-    if (!IsPlainTableName(tableName)) {
-        emit databaseError(QStringLiteral("\"%1\" is not a valid list table name").arg(tableName));
-        return false;
-    }
-    dataset_->setSelectSql(QStringLiteral("SELECT * FROM ") + tableName + QStringLiteral(" ORDER BY EMAIL"));
-    dataset_->setUpdateTable(tableName);
-    dataset_->setKeyFields(QStringLiteral("ID"));
+    // Nothing is written from the name until the catalogue has vouched for
+    // the table; one that does not check out leaves the grid empty.
+    tableName_.clear();
+    keyField_.clear();
     try {
+        const ListTable table = ListTable::open(*transaction_, tableName);
+        table.prepareAllRows(*dataset_);
+        tableName_ = table.name();
+        keyField_ = table.keyField();
         dataset_->open();
     } catch (const std::exception& e) {
         model_->reset();
@@ -57,9 +55,14 @@ void SubscriberList::close()
     closeListDataset(*dataset_, *model_);
 }
 
+QString SubscriberList::addressField()
+{
+    return QStringLiteral("EMAIL");
+}
+
 QString SubscriberList::tableName() const
 {
-    return dataset_->updateTable();
+    return tableName_;
 }
 
 } // namespace mox

@@ -1,8 +1,9 @@
 #pragma once
 // The subscriber list of the main window, without the window: its
 // transaction, its dataset over the selected auto-responder's list table
-// (every column, ordered by address, each change committed as it is posted,
-// new rows keyed with a new record id) and the model a grid shows.
+// (reached through ListTable: every column, ordered by address, each change
+// committed as it is posted, new rows keyed with a new record id in the
+// table's key column) and the model a grid shows.
 #include <QObject>
 #include <QString>
 
@@ -22,13 +23,18 @@ public:
     ~SubscriberList() override;
 
     DatasetModel* model() const { return model_; }
+    // The address column, which every list table has (opening checks it)
+    // and a new subscriber needs first.
+    static QString addressField();
 
-    // Shows the list table; false when the name is not a plain table name
-    // or the table cannot be read (both reported).
+    // Shows the list table; false when it does not check out as a list
+    // table (the ListTableError's sentence is reported) or its rows cannot
+    // be read (reported too).
     bool open(const QString& tableName);
     // Commits, or rolls back when the commit fails.
     void close();
-    // The list table shown last (also when opening it failed), "" before.
+    // The list table opened last once it checked out (also when its rows
+    // then failed to read); "" before, and after one that did not check out.
     QString tableName() const;
 
 signals:
@@ -38,6 +44,8 @@ private:
     std::unique_ptr<Transaction> transaction_;
     std::unique_ptr<Dataset> dataset_;
     DatasetModel* model_;
+    QString tableName_;
+    QString keyField_;
 };
 
 } // namespace mox

@@ -368,6 +368,7 @@ void TfrmMenu::setDataModule(TdmFIB* dm)
     subscribers_ = new SubscriberList(dm_->dbFBAuto, this);
     connect(subscribers_, &SubscriberList::databaseError, this, &TfrmMenu::showError);
     gridEmail->setDatasetModel(subscribers_->model());
+    gridEmail->setFirstTypedColumn(SubscriberList::addressField());
 }
 
 void TfrmMenu::releaseLists()

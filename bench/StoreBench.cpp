@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     insertRows(dm, 80000, false, 20000);
 
     const long baseRss = residentKiB();
-    Transaction trans(dm.dbFBAuto, {"isc_tpb_write", "isc_tpb_read_committed", "isc_tpb_wait", "isc_tpb_no_rec_version"});
+    Transaction trans(dm.dbFBAuto, TransactionKind::ReadCommittedWait);
     Dataset ds(dm.dbFBAuto, trans);
     ds.setSelectSql("SELECT * FROM EMLBENCH ORDER BY EMAIL");
     ds.setUpdateTable("EMLBENCH");

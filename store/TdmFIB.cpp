@@ -96,10 +96,8 @@ TdmFIB* dmFIB()
 }
 
 TdmFIB::TdmFIB(const QString& programFolder, DataModuleDialogs dialogs)
-    : TransRead(dbFBAuto, {QStringLiteral("write"), QStringLiteral("nowait"), QStringLiteral("read_committed"),
-                           QStringLiteral("rec_version")}),
-      TransWrite(dbFBAuto, {QStringLiteral("isc_tpb_write"), QStringLiteral("isc_tpb_read_committed"),
-                            QStringLiteral("isc_tpb_wait"), QStringLiteral("isc_tpb_no_rec_version")}),
+    : TransRead(dbFBAuto, TransactionKind::ReadCommittedNoWait),
+      TransWrite(dbFBAuto, TransactionKind::ReadCommittedWait),
       fibScriptIT(TransWrite),
       programFolder_(programFolder),
       dialogs_(std::move(dialogs))

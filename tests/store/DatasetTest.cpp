@@ -21,9 +21,7 @@ protected:
         db.exec("INSERT INTO EMLPEOPLE (ID, EMAIL) VALUES ('K2', 'bob@rig.test')");
         db.exec("INSERT INTO PAIRS (A, B, V) VALUES ('x', 1, 'one')");
         db.exec("INSERT INTO PAIRS (A, B, V) VALUES ('x', 2, 'two')");
-        trans = std::make_unique<Transaction>(db.dm().dbFBAuto,
-                                              QStringList{"isc_tpb_write", "isc_tpb_read_committed", "isc_tpb_wait",
-                                                          "isc_tpb_no_rec_version"});
+        trans = std::make_unique<Transaction>(db.dm().dbFBAuto, TransactionKind::ReadCommittedWait);
     }
 
     Dataset people()

@@ -314,5 +314,84 @@ INSTANTIATE_TEST_SUITE_P(
         NewRowCase{"PostedTyped", "dee@rig.test", [](MenuUnderTest& m) { m.gridEmail->post(); }, 3}),
     [](const ::testing::TestParamInfo<NewRowCase>& info) { return std::string(info.param.name); });
 
+
+// A list table that does not check out reaches the window as one error box
+// with the reason, an empty grid, and no statement run from its name; the
+// window then goes on with the next list.
+struct BrokenTableCase {
+    const char* name;
+    const char* createSql; // "" creates nothing
+    const char* tableName;
+    const char* reason;    // part of the sentence the box shows
+};
+
+void PrintTo(const BrokenTableCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BrokenListTable : public MainWindowLists, public ::testing::WithParamInterface<BrokenTableCase> {};
+
+TEST_P(BrokenListTable, IsReportedWithItsReasonAndLeavesTheGridEmpty)
+{
+    const BrokenTableCase& c = GetParam();
+    if (*c.createSql)
+        exec(c.createSql);
+    exec(QStringLiteral("INSERT INTO TBLAUTORESPONSE (ID, TITLE, TBLNAME) VALUES (9, 'Broken', '%1')")
+             .arg(QString::fromUtf8(c.tableName).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    menu->ReloadResponderList();
+    ASSERT_EQ(menu->gridEmail->view()->model()->rowCount(), 2) << "Alpha's rows are shown first";
+
+    selectTitle("Broken");
+    ASSERT_EQ(errorBoxes(), 1);
+    EXPECT_TRUE(boxes.last().content.contains(QString::fromUtf8(c.reason))) << boxes.last().content.toStdString();
+    EXPECT_EQ(menu->gridEmail->view()->model()->columnCount(), 0);
+    EXPECT_EQ(menu->gridEmail->view()->model()->rowCount(), 0);
+    EXPECT_EQ(menu->shownListTable(), "");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TBLSETUP").toInt(), 1);
+
+    selectTitle("Alpha");
+    EXPECT_EQ(menu->gridEmail->view()->model()->rowCount(), 2);
+    EXPECT_EQ(menu->shownListTable(), "EMLPEOPLE");
+    EXPECT_EQ(errorBoxes(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, BrokenListTable,
+    ::testing::Values(
+        BrokenTableCase{"QuotedName", "", "EMLPEOPLE\" OR 1=1 --", "not a plain table name"},
+        BrokenTableCase{"StatementInName", "", "EMLPEOPLE WHERE 1=0; DELETE FROM TBLSETUP", "not a plain table name"},
+        BrokenTableCase{"MissingTable", "", "EMLNOWHERE", "EMLNOWHERE does not exist"},
+        BrokenTableCase{"NoEmailColumn", "CREATE TABLE EMLNOMAIL (ID RECID, FIRST_NAME STR40, "
+                                         "CONSTRAINT PK_EMLNOMAIL PRIMARY KEY (ID))",
+                        "EMLNOMAIL", "has no column EMAIL"},
+        BrokenTableCase{"NoPrimaryKey", "CREATE TABLE EMLNOKEY (ID RECID, EMAIL EMAILADDR)", "EMLNOKEY",
+                        "has no primary key"},
+        BrokenTableCase{"CompositeKey", "CREATE TABLE EMLTWOKEYS (ID RECID, EMAIL EMAILADDR, "
+                                        "CONSTRAINT PK_EMLTWOKEYS PRIMARY KEY (ID, EMAIL))",
+                        "EMLTWOKEYS", "several columns (ID, EMAIL)"}),
+    [](const ::testing::TestParamInfo<BrokenTableCase>& info) { return std::string(info.param.name); });
+
+// A list table keyed by a column not called ID: new rows get their key
+// there, and posting them works.
+TEST_F(MainWindowLists, NewRowIsKeyedInTheTablesOwnKeyColumn)
+{
+    exec("CREATE TABLE EMLOWNKEY (EMAIL EMAILADDR, PERSON_KEY RECID, CONSTRAINT PK_EMLOWNKEY PRIMARY KEY (PERSON_KEY))");
+    exec("INSERT INTO TBLAUTORESPONSE (ID, TITLE, TBLNAME) VALUES (9, 'Own key', 'EMLOWNKEY')");
+    menu->ReloadResponderList();
+    selectTitle("Own key");
+    ASSERT_EQ(errorBoxes(), 0);
+
+    DatasetGrid* grid = menu->gridEmail;
+    const int row = grid->insertRow();
+    ASSERT_GE(row, 0);
+    auto* editor = qobject_cast<QLineEdit*>(grid->view()->indexWidget(grid->view()->currentIndex()));
+    ASSERT_NE(editor, nullptr) << "the new row was not opened for typing";
+    editor->setText("eve@rig.test");
+    EXPECT_TRUE(grid->post());
+    EXPECT_EQ(errorBoxes(), 0);
+    EXPECT_EQ(scalar("SELECT CHAR_LENGTH(TRIM(PERSON_KEY)) FROM EMLOWNKEY WHERE EMAIL = 'eve@rig.test'").toInt(), 36);
+}
+
 } // namespace
 } // namespace mox::test
