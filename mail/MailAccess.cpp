@@ -13,18 +13,7 @@ void attachHooks(MailClient& client, const MailSessionHooks& hooks)
         client.setProgressCallback(hooks.progress);
     if (hooks.abort)
         client.setAbortCallback(hooks.abort);
-    client.setTimeouts(hooks.timeouts.connect, hooks.timeouts.idle);
-}
-
-// The LIST size where the client can ask for it (newer clients); otherwise
-// the client's own cap on a retrieval is the only limit.
-template <class Client>
-std::optional<qint64> listedSize(Client& client, int number)
-{
-    if constexpr (requires { client.messageSize(number); })
-        return static_cast<qint64>(client.messageSize(number));
-    else
-        return std::nullopt;
+    client.setTimeouts(hooks.timeouts);
 }
 
 class Pop3MailboxReader : public MailboxReader {
@@ -38,7 +27,7 @@ public:
     void connect() override { client_.connect(); }
     bool connected() const override { return client_.connected(); }
     int messageCount() override { return client_.messageCount(); }
-    std::optional<qint64> messageSize(int number) override { return listedSize(client_, number); }
+    std::optional<qint64> messageSize(int number) override { return client_.messageSize(number); }
     QByteArray header(int number) override { return client_.retrieveHeader(number); }
     QByteArray message(int number) override { return client_.retrieve(number); }
     void remove(int number) override { client_.deleteMessage(number); }
