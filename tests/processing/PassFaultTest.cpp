@@ -171,6 +171,7 @@ TEST_F(PassFaults, ListWithoutAPrimaryKeyIsNotSentToSinceNoSendCouldBeRecorded)
 TEST_F(PassFaults, BrokenConnectionEndsOnlyThatMailboxsWork)
 {
     const QByteArray header = "+OK\r\nFrom: alice@rig.test\r\nSubject: subscribe\r\n\r\n.\r\n";
+    const FakeStep listed = On("LIST 1", "+OK 1 400\r\n");
     struct Case {
         const char* what;
         FakeStep retrieve;
@@ -182,8 +183,10 @@ TEST_F(PassFaults, BrokenConnectionEndsOnlyThatMailboxsWork)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The size is asked before the header and again before the message.
         FakeMailServer broken(Pop3Greeting()
-                              + QList<FakeStep>{On("STAT", "+OK 1 400\r\n"), On("TOP 1 0", header), c.retrieve});
+                              + QList<FakeStep>{On("STAT", "+OK 1 400\r\n"), listed, On("TOP 1 0", header), listed,
+                                                c.retrieve});
         FakeMailServer next(Pop3Greeting() + QList<FakeStep>{On("STAT", "+OK 0 0\r\n"), On("QUIT", "+OK\r\n", Then::Close)});
         db.exec(QStringLiteral("DELETE FROM TBLAUTORESPONSE"));
         ResponderSetup first;
@@ -214,6 +217,10 @@ TEST_F(PassFaults, BrokenConnectionEndsOnlyThatMailboxsWork)
         EXPECT_EQ(run.countStartingWith(QStringLiteral("AR: Processing Follow-ups")), 2);
         EXPECT_FALSE(broken.received().contains("QUIT"));
         EXPECT_EQ(broken.connections(), 1);
+        // The fault came where the case puts it, not at a command the script
+        // did not expect.
+        EXPECT_TRUE(broken.mismatch().isEmpty()) << broken.mismatch().toStdString();
+        EXPECT_TRUE(broken.received().contains("RETR 1"));
     }
 }
 
