@@ -224,13 +224,9 @@ TEST_F(PassFaults, BrokenConnectionEndsOnlyThatMailboxsWork)
     }
 }
 
-// Disabled until the SMTP client stops taking a close after the final 250
-// for a lost transfer: MailTransport::run applies its check for a cut-off
-// multi-line reply to the SMTP mail transfer too (SmtpClient::send runs it
-// with singleLineReply false), so send() throws although the server has
-// accepted the message. The pass itself counts whatever send() returned
-// from as sent (PassRules.MessageAcceptedBeforeTheConnectionWasLostCountsAsSent).
-TEST_F(PassFaults, DISABLED_ConnectionClosedRightAfterTheServerAcceptedCountsAsSent)
+// The server closes right after accepting the message: it was sent, and is
+// recorded as sent so that it does not go out again.
+TEST_F(PassFaults, ConnectionClosedRightAfterTheServerAcceptedCountsAsSent)
 {
     ResponderSetup setup = responder(2, QStringLiteral("News"));
     addResponder(setup);
