@@ -6,7 +6,8 @@
 // answering while keeping the connection open). Canned replies can be
 // anything: over-long lines, malformed multi-line replies, half a reply
 // followed by a close, a reply dripped a byte at a time, or a reply that
-// floods without end; message data can be cut off by a close half-way.
+// floods without end; message data can be cut off by a close half-way. A
+// step that closes sends its last reply together with the close.
 // Later connections are accepted and closed at once, and counted, so a test
 // can tell that a client never reconnected behind its back.
 #include <QByteArray>
