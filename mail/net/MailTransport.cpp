@@ -243,7 +243,9 @@ void MailTransport::run(const MailCommand& command)
     std::optional<MailError> error = execute(command, true, timeouts_.idle);
     // libcurl takes the end of the connection for the end of a multi-line
     // reply: a message cut off by a dropped connection would pass as whole.
-    if (!error && !command.singleLineReply && peerClosed())
+    // An upload instead ends with the server's reply to it, which libcurl
+    // has read: what becomes of the connection after it changes nothing.
+    if (!error && !command.singleLineReply && !command.upload && peerClosed())
         error.emplace(MailError::Kind::Connection,
                       QStringLiteral("The connection to %1 was lost during the transfer.").arg(destination()));
     if (error) {

@@ -63,12 +63,13 @@ struct MailEndpoint {
 struct MailCommand {
     QByteArray urlPath;            // empty: the endpoint's
     QByteArray request;            // custom command; empty: the protocol's default
-    bool singleLineReply = true;   // false: a body follows (RETR, TOP)
+    bool singleLineReply = true;   // false: a body follows (RETR, TOP); not for an upload
     QByteArray* body = nullptr;    // receives the body
     // A body longer than this fails the command (MailError::Kind::TooLarge)
     // and ends the transfer; nothing past it is kept. Negative: no cap.
     qsizetype bodyLimit = -1;
-    // SMTP mail transfer: envelope and data.
+    // SMTP mail transfer: envelope and data. It has succeeded once the
+    // server has accepted the data, whatever happens to the connection next.
     std::optional<QByteArray> mailFrom;
     QList<QByteArray> recipients;
     const QByteArray* upload = nullptr;

@@ -121,7 +121,6 @@ void SmtpClient::send(const QString& envelopeFrom, const QStringList& recipients
     }
     const QByteArray data = WithCrlfLineEnds(rawMessage);
     mail.upload = &data;
-    mail.singleLineReply = false;
     transport_.report(QStringLiteral("Sending message to %1 recipient(s).").arg(recipients.size()));
     transport_.run(mail);
     transport_.report(QStringLiteral("Message sent."));

@@ -24,7 +24,8 @@ public:
     // Sends one message: the envelope sender (may be empty for a null
     // sender), every recipient, then the raw message (line ends made CRLF).
     // Raises MailError with the server's reply when the server refuses any
-    // step; nothing is sent when an address is unusable.
+    // step; nothing is sent when an address is unusable. Returns once the
+    // server has accepted the data: a close after that is no failure.
     void send(const QString& envelopeFrom, const QStringList& recipients, const QByteArray& rawMessage);
 
 private:

@@ -171,6 +171,7 @@ TEST_F(PassFaults, ListWithoutAPrimaryKeyIsNotSentToSinceNoSendCouldBeRecorded)
 TEST_F(PassFaults, BrokenConnectionEndsOnlyThatMailboxsWork)
 {
     const QByteArray header = "+OK\r\nFrom: alice@rig.test\r\nSubject: subscribe\r\n\r\n.\r\n";
+    const FakeStep listed = On("LIST 1", "+OK 1 400\r\n");
     struct Case {
         const char* what;
         FakeStep retrieve;
@@ -182,8 +183,10 @@ TEST_F(PassFaults, BrokenConnectionEndsOnlyThatMailboxsWork)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The size is asked before the header and again before the message.
         FakeMailServer broken(Pop3Greeting()
-                              + QList<FakeStep>{On("STAT", "+OK 1 400\r\n"), On("TOP 1 0", header), c.retrieve});
+                              + QList<FakeStep>{On("STAT", "+OK 1 400\r\n"), listed, On("TOP 1 0", header), listed,
+                                                c.retrieve});
         FakeMailServer next(Pop3Greeting() + QList<FakeStep>{On("STAT", "+OK 0 0\r\n"), On("QUIT", "+OK\r\n", Then::Close)});
         db.exec(QStringLiteral("DELETE FROM TBLAUTORESPONSE"));
         ResponderSetup first;
@@ -214,16 +217,16 @@ TEST_F(PassFaults, BrokenConnectionEndsOnlyThatMailboxsWork)
         EXPECT_EQ(run.countStartingWith(QStringLiteral("AR: Processing Follow-ups")), 2);
         EXPECT_FALSE(broken.received().contains("QUIT"));
         EXPECT_EQ(broken.connections(), 1);
+        // The fault came where the case puts it, not at a command the script
+        // did not expect.
+        EXPECT_TRUE(broken.mismatch().isEmpty()) << broken.mismatch().toStdString();
+        EXPECT_TRUE(broken.received().contains("RETR 1"));
     }
 }
 
-// Disabled until the SMTP client stops taking a close after the final 250
-// for a lost transfer: MailTransport::run applies its check for a cut-off
-// multi-line reply to the SMTP mail transfer too (SmtpClient::send runs it
-// with singleLineReply false), so send() throws although the server has
-// accepted the message. The pass itself counts whatever send() returned
-// from as sent (PassRules.MessageAcceptedBeforeTheConnectionWasLostCountsAsSent).
-TEST_F(PassFaults, DISABLED_ConnectionClosedRightAfterTheServerAcceptedCountsAsSent)
+// The server closes right after accepting the message: it was sent, and is
+// recorded as sent so that it does not go out again.
+TEST_F(PassFaults, ConnectionClosedRightAfterTheServerAcceptedCountsAsSent)
 {
     ResponderSetup setup = responder(2, QStringLiteral("News"));
     addResponder(setup);

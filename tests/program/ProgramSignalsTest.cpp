@@ -31,11 +31,10 @@ TEST_P(ProgramSignal, EndsTheProgramAsExitDoes)
 }
 
 // A pass waiting on a mailbox server that has stopped answering is asked to
-// abort; the program ends once the pass has given up. Disabled until the
-// pass lets an abort interrupt the mail command in progress (today it is
-// looked at only between auto-responders, so the program waits for the
-// server's time-out).
-TEST(ProgramSignalDuringAPass, DISABLED_AbortsThePassAndEndsAsExitDoes)
+// abort; the program ends once the pass has given up. The abort interrupts
+// the mail command in progress: the wait is well inside the connection's
+// own time-outs (30 s to connect, 60 s idle), which would otherwise end it.
+TEST(ProgramSignalDuringAPass, AbortsThePassAndEndsAsExitDoes)
 {
     FakeMailServer silent({Send(QByteArray(), FakeStep::Then::Stall)});
     RunningProgram program(

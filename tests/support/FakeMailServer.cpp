@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +16,17 @@ namespace mox::test {
 namespace {
 
 constexpr int PollMs = 20;
+
+// Holds back what is sent next until the connection is closed, so that the
+// last reply and the close reach the client together, in one segment: a
+// client cannot see the reply first and check the connection before the
+// close has come, which would make a test of "closed right after the reply"
+// depend on timing.
+void SendWithTheClose(int socket)
+{
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+}
 
 } // namespace
 
@@ -31,6 +43,13 @@ FakeStep On(const QByteArray& expect, const QByteArray& reply, FakeStep::Then th
 FakeStep OnData(const QByteArray& afterData, FakeStep::Then then)
 {
     return FakeStep{"DATA", "354 End data with <CR><LF>.<CR><LF>\r\n", then, true, afterData};
+}
+
+FakeStep OnDataCut(int linesBeforeClose)
+{
+    FakeStep step = OnData({}, FakeStep::Then::Close);
+    step.dataLinesBeforeClose = linesBeforeClose;
+    return step;
 }
 
 FakeStep Drip(const QByteArray& expect, const QByteArray& reply, int intervalMs)
@@ -213,6 +232,9 @@ void FakeMailServer::serve()
                 break;
             }
         }
+        const bool closes = step.then == FakeStep::Then::Close && step.dripMs == 0 && step.flood.isEmpty();
+        if (closes && !step.readData)
+            SendWithTheClose(client);
         const bool sent = step.dripMs > 0 ? drip(client, step.reply, step.dripMs) : sendAll(client, step.reply);
         if (!sent) {
             open = false;
@@ -228,17 +250,21 @@ void FakeMailServer::serve()
             QByteArray message;
             QByteArray line;
             bool complete = false;
-            while (readLine(client, line)) {
+            int lines = 0;
+            while (lines != step.dataLinesBeforeClose && readLine(client, line)) {
                 if (line == ".") {
                     complete = true;
                     break;
                 }
                 message += (line.startsWith('.') ? line.mid(1) : line) + "\r\n";
+                ++lines;
             }
             {
                 std::lock_guard lock(mutex_);
                 messages_ << message;
             }
+            if (closes)
+                SendWithTheClose(client);
             if (!complete || !sendAll(client, step.afterData)) {
                 open = false;
                 break;

@@ -6,8 +6,10 @@
 // answering while keeping the connection open). Canned replies can be
 // anything: over-long lines, malformed multi-line replies, half a reply
 // followed by a close, a reply dripped a byte at a time, or a reply that
-// floods without end. Later connections are accepted and closed at once, and
-// counted, so a test can tell that a client never reconnected behind its back.
+// floods without end; message data can be cut off by a close half-way. A
+// step that closes sends its last reply together with the close.
+// Later connections are accepted and closed at once, and counted, so a test
+// can tell that a client never reconnected behind its back.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -26,6 +28,7 @@ struct FakeStep {
     Then then = Then::Continue;
     bool readData = false; // after the reply, read a dot-ended message (SMTP DATA)...
     QByteArray afterData;  // ...and then send this
+    int dataLinesBeforeClose = -1; // >= 0: close after this many lines of the message instead
     int dripMs = 0;        // > 0: the reply goes out one byte per this many ms
     QByteArray flood;      // not empty: after the reply, sent again and again until the client closes
 };
@@ -36,6 +39,9 @@ FakeStep On(const QByteArray& expect, const QByteArray& reply,
             FakeStep::Then then = FakeStep::Then::Continue);
 // "DATA", answered by 354; then the message, answered by afterData.
 FakeStep OnData(const QByteArray& afterData, FakeStep::Then then = FakeStep::Then::Continue);
+// "DATA", answered by 354; the connection is closed once this many lines of
+// the message have come, while the client is still sending.
+FakeStep OnDataCut(int linesBeforeClose);
 // The reply to `expect` one byte every intervalMs, then a stall.
 FakeStep Drip(const QByteArray& expect, const QByteArray& reply, int intervalMs);
 // The reply to `expect` (may be empty: at once), then `repeated` without end.

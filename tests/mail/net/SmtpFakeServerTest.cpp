@@ -1,6 +1,7 @@
 // The SMTP client against a scripted server: log-in checked by connect(),
 // envelope and data as sent, several messages on one connection, addresses
-// that could smuggle commands refused.
+// that could smuggle commands refused, a message counted as sent exactly when
+// the server's final reply to its data has come.
 #include "FakeSessions.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,63 @@ TEST(SmtpSession, RecipientsRefusedInAMultiLineReplyGiveTheWholeReply)
     EXPECT_FALSE(client.connected());
     ASSERT_TRUE(server.waitUntilDone(5000));
     EXPECT_EQ(server.mismatch(), QString());
+}
+
+// The server's 250 to the data is the moment the message is the server's:
+// a close after it must not turn the send into a failure (the message would
+// go out twice), and a close before it must not pass for a success.
+TEST(SmtpSession, MessageCountsAsSentExactlyWhenTheFinalReplyToItsDataHasCome)
+{
+    // Large enough that the client is still sending when a cut comes.
+    QByteArray message = "Subject: big\r\n\r\n";
+    for (int line = 0; line < 4000; ++line)
+        message += QByteArray(70, 'b') + "\r\n";
+
+    const struct {
+        const char* what;
+        FakeStep data;
+        bool sent;
+    } table[] = {
+        {"closed right after the 250", OnData("250 2.0.0 Ok: queued as A1\r\n", Then::Close), true},
+        {"closed right after the 354", On("DATA", "354 End data with <CR><LF>.<CR><LF>\r\n", Then::Close), false},
+        {"closed in the middle of the data", OnDataCut(10), false},
+        {"closed after the data without a reply", OnData("", Then::Close), false},
+        {"closed inside the 250 line", OnData("250 2.0.0 Ok: que", Then::Close), false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        FakeMailServer server(SmtpLogin()
+                              + QList<FakeStep>{On("MAIL FROM", "250 2.1.0 Ok\r\n"),
+                                                On("RCPT TO", "250 2.1.5 Ok\r\n"), row.data});
+        SmtpClient client;
+        UseShortTimeouts(client);
+        Recorder recorder;
+        recorder.listenTo(client);
+        client.configure(SmtpSettingsFor(server), {});
+        client.connect();
+        try {
+            client.send(QStringLiteral("responder@rig.test"), {QStringLiteral("bob@rig.test")}, message);
+            EXPECT_TRUE(row.sent) << "counted as sent";
+            EXPECT_TRUE(recorder.progress.contains(QStringLiteral("SMTP: Message sent.")));
+        } catch (const MailError& error) {
+            EXPECT_FALSE(row.sent) << error.what();
+            EXPECT_EQ(error.kind(), MailError::Kind::Connection) << error.what();
+            EXPECT_FALSE(client.connected());
+        }
+        // Whatever came before, the session is over: the next message fails
+        // without a second connection, and ending the session raises nothing.
+        EXPECT_THROW(client.send(QStringLiteral("responder@rig.test"), {QStringLiteral("bob@rig.test")}, "x"),
+                     MailError);
+        client.disconnect();
+        EXPECT_FALSE(client.connected());
+        ASSERT_TRUE(server.waitUntilDone(5000));
+        EXPECT_EQ(server.mismatch(), QString());
+        EXPECT_EQ(server.connections(), 1);
+        if (row.sent) {
+            ASSERT_EQ(server.messages().size(), 1);
+            EXPECT_EQ(server.messages().first(), message);
+        }
+    }
 }
 
 } // namespace
