@@ -6,6 +6,7 @@
 #include "Bookkeeping.h"
 #include "Dataset.h"
 #include "FollowUpSending.h"
+#include "ListTable.h"
 #include "MailAccess.h"
 #include "MailRig.h"
 #include "OutgoingMessage.h"
@@ -316,16 +317,18 @@ void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
 
 double selectDue(TdmFIB& dm)
 {
-    Transaction t(dm.dbFBAuto, {QStringLiteral("write"), QStringLiteral("read_committed"), QStringLiteral("wait"),
-                                QStringLiteral("no_rec_version")});
+    Transaction t(dm.dbFBAuto, TransactionKind::ReadCommittedWait);
+    ListColumns columns;
+    columns.email = QStringLiteral("EMAIL");
+    columns.followUp = QStringLiteral("FOLLOWUP");
+    columns.followUpDate = QStringLiteral("FOLLOWUPDATE");
+    const ListTable list = ListTable::open(t, QStringLiteral("EMLBIG"), columns);
     std::vector<double> times;
     int found = 0;
     for (int run = 0; run < 7; ++run) {
         Stopwatch clock;
         Dataset due(dm.dbFBAuto, t);
-        PrepareListDataset(due, QStringLiteral("EMLBIG"), DueRowsSql("EMLBIG", "FOLLOWUP", "FOLLOWUPDATE", "EMAIL"));
-        due.setParam("FOLLOWUP", 0);
-        due.setParam("FOLLOWUPDATE", QDate::currentDate());
+        list.prepareDueRows(due, 0, QDate::currentDate());
         due.open();
         due.fetchAll();
         found = due.rowCount();
