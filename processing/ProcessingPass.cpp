@@ -107,15 +107,14 @@ void ProcessingPass::pop3Phase(int item)
         }
         // Checked before the mailbox is opened: requests that could not be
         // stored stay on the server until the table is mended.
-        const QList<ExtractionRule> rules = LoadExtractionRules(pass_.database(), pass_.fibTransAR, items_.at(item).id);
-        const ListTable list = openResponderListTable(pass_.FIBTransEmail, *row, rules);
+        const ResponderList list = openResponderList(pass_.fibTransAR, pass_.FIBTransEmail, *row);
         mailbox = pass_.mailClients().mailboxReader(settings, tls, pass_.sessionHooks());
         BusyGuard busy(observer_);
         mailbox->connect();
         const int count = mailbox->messageCount();
         pass_.AddStatus(QStringLiteral("POP3"), LogText::Markup(QStringLiteral("Messages on server %1").arg(count)));
         if (count > 0)
-            MailboxProcessor(pass_, *row, list, rules, *mailbox).ProcessMessages(count);
+            MailboxProcessor(pass_, *row, list.table, list.rules, *mailbox).ProcessMessages(count);
         // QUIT: only now does the server carry out the deletions.
         mailbox->end();
     } catch (const ListTableError& e) {
@@ -143,11 +142,9 @@ void ProcessingPass::followUpPhase(int item)
         SetupSmtpClient(*row, settings, tls);
         usable = !settings.host.trimmed().isEmpty();
         if (usable) {
-            const qint64 id = items_.at(item).id;
-            const QList<ExtractionRule> rules = LoadExtractionRules(pass_.database(), pass_.fibTransAR, id);
-            const ListTable list = openResponderListTable(pass_.FIBTransEmail, *row, rules);
+            const ResponderList list = openResponderList(pass_.fibTransAR, pass_.FIBTransEmail, *row);
             sender = pass_.mailClients().mailSender(settings, tls, pass_.sessionHooks());
-            FollowUpSender(pass_, *row, list, *sender).ProcessFollowUps(id);
+            FollowUpSender(pass_, *row, list.table, *sender).ProcessFollowUps(items_.at(item).id);
         } else {
             pass_.AddStatus(QStringLiteral("SMTP"), "No SMTP settings for Auto-Responder - skiping");
         }

@@ -1,6 +1,7 @@
 #include "ResponderRows.h"
 
 #include "Query.h"
+#include "Transaction.h"
 #include "SharedTransactions.h"
 
 #include <algorithm>
@@ -62,13 +63,17 @@ QList<RowView> LoadSequenceMessages(Database& db, Transaction& t, qint64 respond
     return messages;
 }
 
-ListTable openResponderListTable(Transaction& t, const RowView& autoResponder, const QList<ExtractionRule>& rules)
+ResponderList openResponderList(Transaction& rulesTransaction, Transaction& listTransaction,
+                                const RowView& autoResponder)
 {
+    QList<ExtractionRule> rules = LoadExtractionRules(rulesTransaction.database(), rulesTransaction,
+                                                      autoResponder.value(QStringLiteral("ID")).toLongLong());
     ListColumns columns = ListColumns::ofAutoResponder(autoResponder);
     for (const ExtractionRule& rule : rules)
         if (!columns.extracted.contains(rule.fieldName))
             columns.extracted.append(rule.fieldName);
-    return ListTable::open(t, autoResponder.text(QStringLiteral("TBLNAME")), columns);
+    ListTable table = ListTable::open(listTransaction, autoResponder.text(QStringLiteral("TBLNAME")), columns);
+    return {std::move(rules), std::move(table)};
 }
 
 } // namespace mox

@@ -39,9 +39,16 @@ QList<ExtractionRule> LoadExtractionRules(Database& db, Transaction& t, qint64 r
 QList<RowView> LoadSequenceMessages(Database& db, Transaction& t, qint64 responderId);
 
 // The auto-responder's list table, checked against the catalogue with its
-// FLD* columns and the columns its extraction rules fill. Every statement
-// the pass runs on the list is prepared through it; a table that does not
-// check out raises ListTableError.
-ListTable openResponderListTable(Transaction& t, const RowView& autoResponder, const QList<ExtractionRule>& rules);
+// FLD* columns and the columns its extraction rules fill, with those rules.
+// Every statement the pass runs on the list is prepared through the table;
+// one that does not check out raises ListTableError.
+struct ResponderList {
+    QList<ExtractionRule> rules;
+    ListTable table;
+};
+// rulesTransaction reads the rules, listTransaction the catalogue (and
+// later the list).
+ResponderList openResponderList(Transaction& rulesTransaction, Transaction& listTransaction,
+                                const RowView& autoResponder);
 
 } // namespace mox
