@@ -8,9 +8,9 @@
 // because an abort request is looked at between auto-responders.
 #include "BenchSupport.h"
 #include "MailRig.h"
+#include "PassBenchSetup.h"
 #include "PassObserver.h"
 #include "ProgramFolder.h"
-#include "Query.h"
 #include "RunProcessingPass.h"
 #include "TdmFIB.h"
 #include "ufrmProcessAR.h"
@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUuid>
 
 #include <cstdlib>
 
@@ -36,29 +35,6 @@ constexpr int ResponderCount = 20;
 constexpr int RowsPerResponder = 50;
 constexpr int MailCount = ResponderCount * RowsPerResponder;
 const QString Recipient = QStringLiteral("bob"); // a mailbox no test reads over POP3
-
-void exec(TdmFIB& dm, const QString& sql)
-{
-    Transaction& t = dm.TransWrite;
-    t.ensureStarted();
-    Query q(dm.dbFBAuto, t);
-    q.setSql(sql);
-    q.exec();
-    t.commit();
-}
-
-int countOf(TdmFIB& dm, const QString& sql)
-{
-    dm.TransRead.ensureStarted();
-    Query q(dm.dbFBAuto, dm.TransRead);
-    q.setSql(sql);
-    q.exec();
-    q.next();
-    const int n = q.field(0).asInteger();
-    q.close();
-    dm.TransRead.rollbackQuietly();
-    return n;
-}
 
 bool passOver(const TfrmProcessAR& window)
 {
@@ -119,28 +95,10 @@ void prepareResponders(TdmFIB& dm, const test::MailRig& rig)
                              .arg(QString(QStringLiteral("<p>Lorem ipsum dolor sit amet, consectetur adipiscing.</p>")).repeated(12));
     for (int r = 0; r < ResponderCount; ++r) {
         const qint64 id = 10 + r;
-        exec(dm, QStringLiteral("CREATE TABLE %1 (ID RECID NOT NULL, STATUS INTEGERVALUE, EMAIL EMAILADDR, "
-                                "FOLLOWUPDATE DATEVALUE, FOLLOWUP INTEGERVALUE, FIRSTNAME STR40, CITY STR40, "
-                                "CONSTRAINT PK_%1 PRIMARY KEY (ID))")
-                      .arg(listName(r)));
-        exec(dm, QStringLiteral("INSERT INTO TBLAUTORESPONSE (ID, TITLE, FROMEMAIL, FROMNAME, TBLNAME, FLDSTATUS, FLDEMAIL, "
-                                "FLDFOLLOWUPDATE, FLDFOLLOWUP, SUBRULE, USUBRULE, SSLVERSION, POP3SERVER, POP3PORTNO, "
-                                "SMTPSERVER, SMTPPORTNO, SMTPAUTH, SMTPSSL, EMAILFLDSEP) VALUES (%1, 'Window bench %1', "
-                                "'responder@rig.test', 'Mox Bench', '%2', 'STATUS', 'EMAIL', 'FOLLOWUPDATE', 'FOLLOWUP', "
-                                "'subscribe', 'unsubscribe', 3, '', 0, '%3', %4, 1, 1, ':')")
-                      .arg(id)
-                      .arg(listName(r), rig.host())
-                      .arg(rig.smtpPort()));
-        Transaction& t = dm.TransWrite;
-        t.ensureStarted();
-        Query q(dm.dbFBAuto, t);
-        q.setSql("INSERT INTO TBLRESPONDER (ID, IDRESPONSE, FOLLOWUP, TITLE, FOLLOWWHEN, SUBJECT, TXTHTML, DELAY) "
-                 "VALUES (:ID, :IDRESPONSE, 1, 'Welcome', 7, 'Welcome to the bench', :HTML, 0)");
-        q.setParam("ID", 100 + id);
-        q.setParam("IDRESPONSE", id);
-        q.setParam("HTML", html);
-        q.exec();
-        t.commit();
+        createList(dm, listName(r));
+        addResponder(dm, {id, QStringLiteral("Window bench %1").arg(id), listName(r), QString(), 0, rig.host(),
+                          rig.smtpPort()});
+        addWelcome(dm, 100 + id, id, html);
     }
 }
 
@@ -149,17 +107,7 @@ void makeDue(TdmFIB& dm)
 {
     for (int r = 0; r < ResponderCount; ++r) {
         exec(dm, QStringLiteral("DELETE FROM %1").arg(listName(r)));
-        Transaction& t = dm.TransWrite;
-        t.ensureStarted();
-        Query q(dm.dbFBAuto, t);
-        q.setSql(QStringLiteral("INSERT INTO %1 (ID, STATUS, EMAIL, FOLLOWUPDATE, FOLLOWUP, FIRSTNAME, CITY) "
-                                "VALUES (:ID, 0, 'bob@rig.test', CURRENT_DATE, 0, 'Bob', 'Springfield')")
-                     .arg(listName(r)));
-        for (int n = 0; n < RowsPerResponder; ++n) {
-            q.setParam("ID", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-            q.exec();
-        }
-        t.commit();
+        addDueRows(dm, listName(r), RowsPerResponder);
     }
 }
 
@@ -176,13 +124,6 @@ struct PassFigures {
     int sent = 0;
     double rate() const { return sent * 1000.0 / ms; }
 };
-
-ProcessingOptions quickOptions()
-{
-    ProcessingOptions options;
-    options.pause = std::chrono::milliseconds(0); // the fixed pause is not what is measured
-    return options;
-}
 
 PassFigures passWithoutWindow(TdmFIB& dm, const QString& folder)
 {
@@ -244,13 +185,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/");
     SetProgramFolder(folder);
-    DataModuleDialogs dialogs;
-    dialogs.ask = [](const QString&, const QString&) { return 6; };
-    dialogs.inform = [](const QString& instruction, const QString& content) {
-        if (instruction == QLatin1String("ERROR"))
-            std::printf("%s\n", qPrintable(content));
-    };
-    TdmFIB dm(folder, dialogs);
+    TdmFIB dm(folder, quietDialogs());
     if (!dm.DataModuleCreate())
         return 1;
 

@@ -6,9 +6,11 @@
 #include "Bookkeeping.h"
 #include "Dataset.h"
 #include "FollowUpSending.h"
+#include "ListTable.h"
 #include "MailAccess.h"
 #include "MailRig.h"
 #include "OutgoingMessage.h"
+#include "PassBenchSetup.h"
 #include "PassObserver.h"
 #include "Query.h"
 #include "ResponderRows.h"
@@ -20,7 +22,6 @@
 #include <QDate>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <algorithm>
 #include <vector>
@@ -44,16 +45,6 @@ public:
     int lines = 0;
     int errors = 0;
 };
-
-void exec(TdmFIB& dm, const QString& sql)
-{
-    Transaction& t = dm.TransWrite;
-    t.ensureStarted();
-    Query q(dm.dbFBAuto, t);
-    q.setSql(sql);
-    q.exec();
-    t.commit();
-}
 
 // The real clients, with the time spent in SMTP sessions (connect, send,
 // end) added up: what is left of a pass is the engine's own work.
@@ -100,32 +91,6 @@ public:
     double smtpMs = 0;
 };
 
-QString NewId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
-
-void createList(TdmFIB& dm, const QString& name)
-{
-    exec(dm, QStringLiteral("CREATE TABLE %1 (ID RECID NOT NULL, STATUS INTEGERVALUE, EMAIL EMAILADDR, "
-                            "FOLLOWUPDATE DATEVALUE, FOLLOWUP INTEGERVALUE, FIRSTNAME STR40, CITY STR40, "
-                            "CONSTRAINT PK_%1 PRIMARY KEY (ID))")
-                  .arg(name));
-}
-
-void addResponder(TdmFIB& dm, qint64 id, const QString& table, const QString& pop3Server, int pop3Port,
-                  const QString& smtpServer, int smtpPort)
-{
-    exec(dm, QStringLiteral("INSERT INTO TBLAUTORESPONSE (ID, TITLE, FROMEMAIL, FROMNAME, TBLNAME, FLDSTATUS, FLDEMAIL, "
-                            "FLDFOLLOWUPDATE, FLDFOLLOWUP, SUBRULE, USUBRULE, SSLVERSION, POP3SERVER, POP3PORTNO, "
-                            "POP3USERNAME, POP3PWD, POP3AUTH, POP3SSL, POP3MSG, SMTPSERVER, SMTPPORTNO, SMTPAUTH, "
-                            "SMTPSSL, EMAILFLDSEP) VALUES (%1, 'Bench %1', 'responder@rig.test', 'Mox Bench', '%2', "
-                            "'STATUS', 'EMAIL', 'FOLLOWUPDATE', 'FOLLOWUP', 'subscribe', 'unsubscribe', 3, '%3', %4, "
-                            "'responder@rig.test', 'responder-secret', 1, 1, 0, '%5', %6, 1, 1, ':')")
-                  .arg(id)
-                  .arg(table, pop3Server)
-                  .arg(pop3Port)
-                  .arg(smtpServer)
-                  .arg(smtpPort));
-}
-
 QByteArray SubscribeRequest(int n)
 {
     return QStringLiteral("From: Person %1 <person%1@rig.test>\r\nTo: responder@rig.test\r\nSubject: Please subscribe me\r\n"
@@ -134,23 +99,20 @@ QByteArray SubscribeRequest(int n)
                           "Hello,\r\nplease add me to the list.\r\nFirst name: Person %1\r\nCity: Springfield\r\n"
                           "Thank you\r\n")
         .arg(n)
-        .arg(NewId())
+        .arg(newId())
         .toUtf8();
 }
 
 PassResult runPass(const QString& folder, CountingObserver& observer, MailClientFactory* clients = nullptr)
 {
-    ProcessingOptions options;
-    options.mailClients = clients;
-    options.pause = std::chrono::milliseconds(0); // the fixed pause is not what is measured
-    return RunProcessingPass(folder, observer, options);
+    return RunProcessingPass(folder, observer, quickOptions(clients));
 }
 
 void mailboxOfSubscriptions(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
 {
     rig.clearMailbox(QStringLiteral("responder"));
     createList(dm, QStringLiteral("EMLSUBS"));
-    addResponder(dm, 2, QStringLiteral("EMLSUBS"), rig.host(), rig.pop3Port(), QString(), 0);
+    addResponder(dm, {2, QStringLiteral("Bench 2"), QStringLiteral("EMLSUBS"), rig.host(), rig.pop3Port(), QString(), 0});
     exec(dm, "INSERT INTO TBLAUTOEXTRACT (ID, IDRESPONSE, EMAILTXT, FLDNAME, INCLUDE) VALUES (2, 2, 'First name', 'FIRSTNAME', 1)");
     exec(dm, "INSERT INTO TBLAUTOEXTRACT (ID, IDRESPONSE, EMAILTXT, FLDNAME, INCLUDE) VALUES (3, 2, 'City', 'CITY', 1)");
     for (int n = 0; n < MailCount; ++n)
@@ -161,14 +123,7 @@ void mailboxOfSubscriptions(TdmFIB& dm, const QString& folder, const test::MailR
     Stopwatch clock;
     const PassResult result = runPass(folder, observer);
     const double ms = clock.ms();
-    Query count(dm.dbFBAuto, dm.TransRead);
-    dm.TransRead.ensureStarted();
-    count.setSql("SELECT COUNT(*) FROM EMLSUBS");
-    count.exec();
-    count.next();
-    const int added = count.field(0).asInteger();
-    count.close();
-    dm.TransRead.rollbackQuietly();
+    const int added = countOf(dm, "SELECT COUNT(*) FROM EMLSUBS");
 
     figure("1,000 subscription requests: one pass", ms, "ms");
     figure("1,000 subscription requests: messages per second", MailCount * 1000.0 / ms, "msg/s");
@@ -195,8 +150,7 @@ void recordsAlone(TdmFIB& dm)
         q.close();
         dm.TransRead.rollbackQuietly();
     }
-    Transaction t(dm.dbFBAuto, {QStringLiteral("isc_tpb_write"), QStringLiteral("isc_tpb_read_committed"),
-                                QStringLiteral("isc_tpb_wait"), QStringLiteral("isc_tpb_no_rec_version")});
+    Transaction t(dm.dbFBAuto, TransactionKind::ReadCommittedWait);
     auto sendTo = [](const QString& id, int followUp) {
         AcceptedSend send;
         send.table = QStringLiteral("EMLDUE");
@@ -241,29 +195,14 @@ void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
 {
     rig.clearMailbox(QStringLiteral("bob"));
     createList(dm, QStringLiteral("EMLDUE"));
-    addResponder(dm, 3, QStringLiteral("EMLDUE"), QString(), 0, rig.host(), rig.smtpPort());
+    addResponder(dm, {3, QStringLiteral("Bench 3"), QStringLiteral("EMLDUE"), QString(), 0, rig.host(), rig.smtpPort()});
     const QString html = QStringLiteral("<html><body><h1>Hello [FIRSTNAME]</h1><p>News from [*Your Company Name] for "
                                         "[CITY].</p>%1</body></html>")
                              .arg(QString(QStringLiteral("<p>Lorem ipsum dolor sit amet, consectetur adipiscing.</p>")).repeated(12));
     const QString plain = QStringLiteral("Hello [FIRSTNAME]\r\nNews for [CITY].\r\n%1")
                               .arg(QString(QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing.\r\n")).repeated(12));
-    {
-        Transaction& t = dm.TransWrite;
-        t.ensureStarted();
-        Query q(dm.dbFBAuto, t);
-        q.setSql("INSERT INTO TBLRESPONDER (ID, IDRESPONSE, FOLLOWUP, TITLE, FOLLOWWHEN, SUBJECT, TXTHTML, TXTPLAIN, DELAY) "
-                 "VALUES (100, 3, 1, 'Welcome', 7, 'Welcome to the bench', :HTML, :PLAIN, 0)");
-        q.setParam("HTML", html);
-        q.setParam("PLAIN", plain);
-        q.exec();
-        q.setSql("INSERT INTO EMLDUE (ID, STATUS, EMAIL, FOLLOWUPDATE, FOLLOWUP, FIRSTNAME, CITY) "
-                 "VALUES (:ID, 0, 'bob@rig.test', CURRENT_DATE, 0, 'Bob', 'Springfield')");
-        for (int n = 0; n < MailCount; ++n) {
-            q.setParam("ID", NewId());
-            q.exec();
-        }
-        t.commit();
-    }
+    addWelcome(dm, 100, 3, html, plain);
+    addDueRows(dm, QStringLiteral("EMLDUE"), MailCount);
     // The size of one message as the pass builds it, for smtp-source.
     OutgoingMessageFields fields;
     fields.fromEmail = QStringLiteral("responder@rig.test");
@@ -316,16 +255,18 @@ void dueFollowUps(TdmFIB& dm, const QString& folder, const test::MailRig& rig)
 
 double selectDue(TdmFIB& dm)
 {
-    Transaction t(dm.dbFBAuto, {QStringLiteral("write"), QStringLiteral("read_committed"), QStringLiteral("wait"),
-                                QStringLiteral("no_rec_version")});
+    Transaction t(dm.dbFBAuto, TransactionKind::ReadCommittedWait);
+    ListColumns columns;
+    columns.email = QStringLiteral("EMAIL");
+    columns.followUp = QStringLiteral("FOLLOWUP");
+    columns.followUpDate = QStringLiteral("FOLLOWUPDATE");
+    const ListTable list = ListTable::open(t, QStringLiteral("EMLBIG"), columns);
     std::vector<double> times;
     int found = 0;
     for (int run = 0; run < 7; ++run) {
         Stopwatch clock;
         Dataset due(dm.dbFBAuto, t);
-        PrepareListDataset(due, QStringLiteral("EMLBIG"), DueRowsSql("EMLBIG", "FOLLOWUP", "FOLLOWUPDATE", "EMAIL"));
-        due.setParam("FOLLOWUP", 0);
-        due.setParam("FOLLOWUPDATE", QDate::currentDate());
+        list.prepareDueRows(due, 0, QDate::currentDate());
         due.open();
         due.fetchAll();
         found = due.rowCount();
@@ -351,7 +292,7 @@ void dueSelection(TdmFIB& dm)
         const QDate today = QDate::currentDate();
         for (int n = 0; n < ListRows; ++n) {
             const bool due = n % 100 == 0;
-            q.setParam("ID", NewId());
+            q.setParam("ID", newId());
             q.setParam("EMAIL", QStringLiteral("person%1@rig.test").arg(n, 6, 10, QLatin1Char('0')));
             q.setParam("DUE", due ? today.addDays(-1) : today.addDays(1 + n % 30));
             q.setParam("FOLLOWUP", due ? 0 : 1 + n % 5);
@@ -375,13 +316,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/");
-    DataModuleDialogs dialogs;
-    dialogs.ask = [](const QString&, const QString&) { return 6; };
-    dialogs.inform = [](const QString& instruction, const QString& content) {
-        if (instruction == QLatin1String("ERROR"))
-            std::printf("%s\n", qPrintable(content));
-    };
-    TdmFIB dm(folder, dialogs);
+    TdmFIB dm(folder, quietDialogs());
     if (!dm.DataModuleCreate())
         return 1;
 

@@ -43,11 +43,3 @@ void AddRemoval(const QString& email, const QString& responderTitle);
 int GetNextSpecialMailingNo(qint64 responderId);
 
 } // namespace mox
-
-// The catalogue routines (GetTablePrimaryKey, GetResponderTableName,
-// FindFieldIndex, GetNextIndexId) live in lists/ListCatalogue.h. Callers that
-// still reach them through this header, and link mox_lists, keep compiling
-// until they include it themselves; mail itself never uses them.
-#if __has_include("ListCatalogue.h")
-#include "ListCatalogue.h"
-#endif

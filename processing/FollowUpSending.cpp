@@ -28,21 +28,9 @@ private:
 
 } // namespace
 
-QString DueRowsSql(const QString& tableName, const QString& fldFollowUp, const QString& fldFollowUpDate,
-                   const QString& fldEmail)
-{
-    return QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2 and %3 <= :%3 ORDER BY %4")
-        .arg(tableName, fldFollowUp, fldFollowUpDate, fldEmail);
-}
-
-FollowUpSender::FollowUpSender(PassContext& pass, const RowView& autoResponder, MailSender& sender)
-    : pass_(pass),
-      autoResponder_(autoResponder),
-      sender_(sender),
-      tableName_(autoResponder.text(QStringLiteral("TBLNAME"))),
-      fldEmail_(autoResponder.text(QStringLiteral("FLDEMAIL"))),
-      fldFollowUp_(autoResponder.text(QStringLiteral("FLDFOLLOWUP"))),
-      fldFollowUpDate_(autoResponder.text(QStringLiteral("FLDFOLLOWUPDATE")))
+FollowUpSender::FollowUpSender(PassContext& pass, const RowView& autoResponder, const ListTable& list,
+                               MailSender& sender)
+    : pass_(pass), autoResponder_(autoResponder), list_(list), sender_(sender)
 {
 }
 
@@ -58,16 +46,7 @@ void FollowUpSender::processSequenceMessage(qint64 responderId, const RowView& m
 {
     ReadScope scope(pass_.FIBTransEmail);
     Dataset due(pass_.database(), pass_.FIBTransEmail);
-    PrepareListDataset(due, tableName_, DueRowsSql(tableName_, fldFollowUp_, fldFollowUpDate_, fldEmail_));
-    // Without a key a sent message could not be recorded in the row, and the
-    // subscriber would get it again on every pass.
-    if (due.keyFields().isEmpty())
-        throw DatabaseError(QStringLiteral("The list table %1 has no primary key, so sent messages cannot be recorded; "
-                                           "nothing is sent")
-                                .arg(tableName_)
-                                .toStdString());
-    due.setParam(fldFollowUp_, message.integer(QStringLiteral("FOLLOWUP")) - 1);
-    due.setParam(fldFollowUpDate_, QDate::currentDate());
+    list_.prepareDueRows(due, message.integer(QStringLiteral("FOLLOWUP")) - 1, QDate::currentDate());
     due.open();
     due.fetchAll();
     log(LogText::Markup(QStringLiteral("Emails to process: %1 on ").arg(due.rowCount()))
@@ -78,7 +57,8 @@ void FollowUpSender::processSequenceMessage(qint64 responderId, const RowView& m
 
 void FollowUpSender::sendTo(Dataset& due, int row, qint64 responderId, const RowView& message)
 {
-    const QString address = due.value(row, fldEmail_).toString().trimmed();
+    const ListColumns& columns = list_.columns();
+    const QString address = due.value(row, columns.email).toString().trimmed();
     if (IsEmailBounced(address)) {
         log(LogText("Email previously bounced ") + LogText::Text(address) + LogText(" email will not be sent"));
         return;
@@ -93,13 +73,13 @@ void FollowUpSender::sendTo(Dataset& due, int row, qint64 responderId, const Row
     // Everything the record needs is ready before the send, so that nothing
     // but the record follows the server's acceptance.
     AcceptedSend record;
-    record.table = tableName_;
+    record.table = list_.name();
     record.keyFields = due.keyFields();
     for (const QString& key : record.keyFields)
         record.keyValues << due.value(row, key);
-    record.fldFollowUp = fldFollowUp_;
-    record.followUp = due.value(row, fldFollowUp_).toInt() + 1;
-    record.fldFollowUpDate = fldFollowUpDate_;
+    record.fldFollowUp = columns.followUp;
+    record.followUp = due.value(row, columns.followUp).toInt() + 1;
+    record.fldFollowUpDate = columns.followUpDate;
     const QDate today = QDate::currentDate();
     record.followUpDate = GetFollowUpDate(responderId, record.followUp + 1, today);
     record.responderId = messageResponderId;

@@ -2,6 +2,7 @@
 // The follow-up phase's work for one auto-responder: every sequence message
 // that has fallen due goes to each subscriber concerned, over one SMTP
 // connection per message, and the subscriber moves on.
+#include "ListTable.h"
 #include "OutgoingMessage.h"
 #include "PassContext.h"
 #include "RowView.h"
@@ -14,8 +15,9 @@ struct AcceptedSend;
 
 class FollowUpSender {
 public:
-    // autoResponder: the auto-responder's row; sender: set up for its server.
-    FollowUpSender(PassContext& pass, const RowView& autoResponder, MailSender& sender);
+    // autoResponder: the auto-responder's row; list: its list table;
+    // sender: set up for its server.
+    FollowUpSender(PassContext& pass, const RowView& autoResponder, const ListTable& list, MailSender& sender);
 
     // Sends what is due for the auto-responder with the given ID. A failed
     // send is logged and recorded and the next subscriber follows; a failure
@@ -34,16 +36,8 @@ private:
 
     PassContext& pass_;
     const RowView& autoResponder_;
+    const ListTable& list_;
     MailSender& sender_;
-    QString tableName_;
-    QString fldEmail_;
-    QString fldFollowUp_;
-    QString fldFollowUpDate_;
 };
-
-// The selection of the rows due for a message: follow-up number and due
-// date compared with parameters named after their columns, in address order.
-QString DueRowsSql(const QString& tableName, const QString& fldFollowUp, const QString& fldFollowUpDate,
-                   const QString& fldEmail);
 
 } // namespace mox

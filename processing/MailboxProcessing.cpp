@@ -5,9 +5,6 @@
 #include "Dataset.h"
 #include "MailError.h"
 #include "MessageRules.h"
-#include "Query.h"
-#include "RecordId.h"
-#include "ResponderRows.h"
 #include "SharedTransactions.h"
 
 #include <QDate>
@@ -25,12 +22,14 @@ constexpr qsizetype MaxBounceSubject = 8000;
 
 } // namespace
 
-MailboxProcessor::MailboxProcessor(PassContext& pass, const RowView& autoResponder, MailboxReader& mailbox)
+MailboxProcessor::MailboxProcessor(PassContext& pass, const RowView& autoResponder, const ListTable& list,
+                                   const QList<ExtractionRule>& rules, MailboxReader& mailbox)
     : pass_(pass),
       autoResponder_(autoResponder),
+      list_(list),
+      rules_(rules),
       mailbox_(mailbox),
       responderId_(autoResponder.value(QStringLiteral("ID")).toLongLong()),
-      tableName_(autoResponder.text(QStringLiteral("TBLNAME"))),
       leaveOnServer_(autoResponder.integer(QStringLiteral("POP3MSG")) != 0)
 {
 }
@@ -69,29 +68,18 @@ void MailboxProcessor::recoverSession(int number, int messageCount)
     log(LogText("Connected again; going on with message ") + LogText::Markup(QString::number(number + 1)));
 }
 
-std::optional<int> MailboxProcessor::columnLength(const QString& column)
-{
-    const auto known = columnLengths_.find(column);
-    if (known != columnLengths_.end())
-        return known->second;
-    const std::optional<int> length = TextColumnLength(pass_.database(), pass_.FIBTransEmail, tableName_, column);
-    columnLengths_.emplace(column, length);
-    return length;
-}
-
 bool MailboxProcessor::fitsListColumn(const QString& column, const QString& address)
 {
-    const std::optional<int> length = columnLength(column);
-    return !length || address.size() <= *length;
+    const int width = list_.width(column);
+    return width == 0 || address.size() <= width;
 }
 
-bool MailboxProcessor::isOnList(const QString& column, const QString& address)
+bool MailboxProcessor::isOnList(const QString& address)
 {
-    Query q(pass_.database(), pass_.FIBTransEmail);
-    q.setSql(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :ADDRESS ROWS 1").arg(tableName_, column));
-    q.setParam(QStringLiteral("ADDRESS"), address.trimmed());
-    q.exec();
-    return q.next();
+    Dataset rows(pass_.database(), pass_.FIBTransEmail);
+    list_.prepareRowsOfAddress(rows, address.trimmed());
+    rows.open(1);
+    return rows.rowCount() > 0;
 }
 
 void MailboxProcessor::processMessage(int number)
@@ -127,7 +115,8 @@ void MailboxProcessor::ProcessSubscribe(ServerMessage& message)
         logError(QStringLiteral("The message has no sender address, so nobody can be subscribed") + KeptOnServer);
         return;
     }
-    const QString fldEmail = autoResponder_.text(QStringLiteral("FLDEMAIL"));
+    const ListColumns& columns = list_.columns();
+    const QString& fldEmail = columns.email;
     if (!fitsListColumn(fldEmail, sender)) {
         logError(QStringLiteral("The sender address is longer than the list's %1 column, so it cannot be subscribed")
                      .arg(fldEmail)
@@ -135,39 +124,35 @@ void MailboxProcessor::ProcessSubscribe(ServerMessage& message)
         return;
     }
 
-    const QList<ExtractionRule> rules = LoadExtractionRules(pass_.database(), pass_.fibTransAR, responderId_);
     ReadScope scope(pass_.FIBTransEmail);
     // A request handled in a session that ended without QUIT comes again;
     // without a unique index nothing else would stop a second row.
-    if (isOnList(fldEmail, sender)) {
+    if (isOnList(sender)) {
         logError(QStringLiteral("%1 is already on the list; the request has been answered before").arg(sender.trimmed()));
         message.finish();
         return;
     }
     Dataset list(pass_.database(), pass_.FIBTransEmail);
-    // Opens on no rows, ready for appending.
-    PrepareListDataset(list, tableName_, QStringLiteral("SELECT * FROM ") + tableName_ + QStringLiteral(" WHERE EMAIL = 'XXX' "));
+    list_.prepareForAppending(list);
     list.open();
 
-    const QString fldFollowUp = autoResponder_.text(QStringLiteral("FLDFOLLOWUP"));
     try {
         list.append();
-        list.setFieldValue(QStringLiteral("ID"), NewRecordId());
-        list.setFieldValue(autoResponder_.text(QStringLiteral("FLDSTATUS")), 0);
-        list.setFieldValue(fldFollowUp, 0);
+        list.setFieldValue(list_.keyField(), ListTable::newRowId());
+        list.setFieldValue(columns.status, 0);
+        list.setFieldValue(columns.followUp, 0);
         list.setFieldValue(fldEmail, sender);
         const QString separator = autoResponder_.text(QStringLiteral("EMAILFLDSEP"));
-        for (const ExtractionRule& rule : rules)
+        for (const ExtractionRule& rule : rules_)
             if (std::optional<QVariant> value = ExtractRuleValue(rule.emailTxt, separator, mail)) {
                 // A text longer than its column is cut to fit: the rest of
                 // the request can still be stored.
                 if (value->typeId() == QMetaType::QString)
-                    if (const std::optional<int> length = columnLength(rule.fieldName))
-                        value = value->toString().left(*length);
+                    value = list_.clipped(rule.fieldName, value->toString());
                 list.setFieldValue(rule.fieldName, *value);
             }
-        const int nextMessage = list.fieldValue(fldFollowUp).toInt() + 1;
-        list.setFieldValue(autoResponder_.text(QStringLiteral("FLDFOLLOWUPDATE")),
+        const int nextMessage = list.fieldValue(columns.followUp).toInt() + 1;
+        list.setFieldValue(columns.followUpDate,
                            GetFollowUpDate(responderId_, nextMessage, QDate::currentDate()));
         list.post();
         message.finish();
@@ -198,8 +183,7 @@ void MailboxProcessor::ProcessRemoval(ServerMessage& message)
 
     ReadScope scope(pass_.FIBTransEmail);
     Dataset list(pass_.database(), pass_.FIBTransEmail);
-    PrepareListDataset(list, tableName_, QStringLiteral("SELECT * FROM ") + tableName_ + QStringLiteral(" WHERE EMAIL = :EMAIL "));
-    list.setParam(QStringLiteral("EMAIL"), sender);
+    list_.prepareRowsOfAddress(list, sender);
     list.open();
     list.fetchAll();
     try {

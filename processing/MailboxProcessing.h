@@ -4,18 +4,18 @@
 // subscription or a bounce report.
 #include "PassContext.h"
 #include "MailAccess.h"
+#include "ResponderRows.h"
 #include "RowView.h"
 #include "ServerMessage.h"
-
-#include <map>
-#include <optional>
 
 namespace mox {
 
 class MailboxProcessor {
 public:
-    // autoResponder: the auto-responder's row (TBLAUTORESPONSE).
-    MailboxProcessor(PassContext& pass, const RowView& autoResponder, MailboxReader& mailbox);
+    // autoResponder: the auto-responder's row (TBLAUTORESPONSE); list: its
+    // list table, opened with the columns of rules, its extraction rules.
+    MailboxProcessor(PassContext& pass, const RowView& autoResponder, const ListTable& list,
+                     const QList<ExtractionRule>& rules, MailboxReader& mailbox);
 
     // Messages 1 to messageCount. Whatever fails while one message is
     // handled is one ERR line for it, and the message stays on the server;
@@ -35,20 +35,18 @@ private:
     // False (after an ERR line) when the address is longer than the list's
     // column: such an address is on no list.
     bool fitsListColumn(const QString& column, const QString& address);
-    // Text column lengths of the list table, read once per mailbox.
-    std::optional<int> columnLength(const QString& column);
-    bool isOnList(const QString& column, const QString& address);
+    bool isOnList(const QString& address);
     void log(const LogText& text) { pass_.AddStatus(QStringLiteral("POP3"), text); }
     void logError(const QString& text) { pass_.AddStatus(QStringLiteral("ERR"), LogText::Text(text)); }
 
     PassContext& pass_;
     const RowView& autoResponder_;
+    const ListTable& list_;
+    const QList<ExtractionRule>& rules_;
     MailboxReader& mailbox_;
     qint64 responderId_;
-    QString tableName_;
     bool leaveOnServer_;
     bool reconnected_ = false;
-    std::map<QString, std::optional<int>> columnLengths_;
 };
 
 } // namespace mox

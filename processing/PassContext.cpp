@@ -7,17 +7,10 @@
 
 namespace mox {
 
-namespace {
-
-const QStringList TransactionParameters{QStringLiteral("isc_tpb_write"), QStringLiteral("isc_tpb_read_committed"),
-                                        QStringLiteral("isc_tpb_wait"), QStringLiteral("isc_tpb_no_rec_version")};
-
-} // namespace
-
 PassContext::PassContext(TdmFIB& dm, PassObserver& observer, ProcessingOptions options)
-    : fibTransAR(dm.dbFBAuto, TransactionParameters),
-      FIBTransEmail(dm.dbFBAuto, TransactionParameters),
-      sendRecordTrans(dm.dbFBAuto, TransactionParameters),
+    : fibTransAR(dm.dbFBAuto, TransactionKind::ReadCommittedWait),
+      FIBTransEmail(dm.dbFBAuto, TransactionKind::ReadCommittedWait),
+      sendRecordTrans(dm.dbFBAuto, TransactionKind::ReadCommittedWait),
       dm_(dm),
       observer_(observer),
       options_(options),

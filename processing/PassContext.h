@@ -43,10 +43,11 @@ public:
     // responsive.
     void pause();
 
-    // Write, read committed, wait, no record versions: the auto-responder's
-    // own rows (extraction rules, sequence messages).
+    // Each of the kind whose statements wait for a concurrent writer
+    // rather than fail. The auto-responder's own rows (extraction rules,
+    // sequence messages):
     Transaction fibTransAR;
-    // The same kind, for the list table's dataset.
+    // The list table's checks and datasets:
     Transaction FIBTransEmail;
     // The same kind, for the record of each accepted follow-up.
     Transaction sendRecordTrans;

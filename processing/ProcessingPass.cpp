@@ -4,6 +4,7 @@
 #include "DataModuleAccess.h"
 #include "FollowUpSending.h"
 #include "MailboxProcessing.h"
+#include "ResponderRows.h"
 
 namespace mox {
 
@@ -13,6 +14,13 @@ namespace {
 LogText ErrorText(const std::exception& e)
 {
     return LogText::Text(QString::fromUtf8(e.what()));
+}
+
+// A list table that does not check out: its sentence, and what the phase
+// leaves undone because of it.
+void logListTableError(PassContext& pass, const ListTableError& e, const char* consequence)
+{
+    pass.AddStatus(QStringLiteral("ERR"), LogText::Text(e.message()) + LogText(consequence));
 }
 
 LogText Bold(const char* before, const QString& title)
@@ -97,15 +105,20 @@ void ProcessingPass::pop3Phase(int item)
             pass_.AddStatus(QStringLiteral("POP3"), "No POP3 settings for Auto-Responder - skiping");
             return;
         }
+        // Checked before the mailbox is opened: requests that could not be
+        // stored stay on the server until the table is mended.
+        const ResponderList list = openResponderList(pass_.fibTransAR, pass_.FIBTransEmail, *row);
         mailbox = pass_.mailClients().mailboxReader(settings, tls, pass_.sessionHooks());
         BusyGuard busy(observer_);
         mailbox->connect();
         const int count = mailbox->messageCount();
         pass_.AddStatus(QStringLiteral("POP3"), LogText::Markup(QStringLiteral("Messages on server %1").arg(count)));
         if (count > 0)
-            MailboxProcessor(pass_, *row, *mailbox).ProcessMessages(count);
+            MailboxProcessor(pass_, *row, list.table, list.rules, *mailbox).ProcessMessages(count);
         // QUIT: only now does the server carry out the deletions.
         mailbox->end();
+    } catch (const ListTableError& e) {
+        logListTableError(pass_, e, " The mailbox is not read; its messages stay on the server.");
     } catch (const std::exception& e) {
         pass_.AddStatus(QStringLiteral("ERR"), ErrorText(e));
     }
@@ -129,11 +142,14 @@ void ProcessingPass::followUpPhase(int item)
         SetupSmtpClient(*row, settings, tls);
         usable = !settings.host.trimmed().isEmpty();
         if (usable) {
+            const ResponderList list = openResponderList(pass_.fibTransAR, pass_.FIBTransEmail, *row);
             sender = pass_.mailClients().mailSender(settings, tls, pass_.sessionHooks());
-            FollowUpSender(pass_, *row, *sender).ProcessFollowUps(items_.at(item).id);
+            FollowUpSender(pass_, *row, list.table, *sender).ProcessFollowUps(items_.at(item).id);
         } else {
             pass_.AddStatus(QStringLiteral("SMTP"), "No SMTP settings for Auto-Responder - skiping");
         }
+    } catch (const ListTableError& e) {
+        logListTableError(pass_, e, " Nothing is sent.");
     } catch (const std::exception& e) {
         pass_.AddStatus(QStringLiteral("ERR"), ErrorText(e));
     }

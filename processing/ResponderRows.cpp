@@ -1,8 +1,7 @@
 #include "ResponderRows.h"
 
-#include "Bookkeeping.h"
-#include "Dataset.h"
 #include "Query.h"
+#include "Transaction.h"
 #include "SharedTransactions.h"
 
 #include <algorithm>
@@ -37,24 +36,6 @@ std::optional<RowView> ReadAutoResponderRow(Database& db, Transaction& t, qint64
     return RowView::fromQuery(q);
 }
 
-std::optional<int> TextColumnLength(Database& db, Transaction& t, const QString& tableName, const QString& column)
-{
-    ReadScope scope(t);
-    Query q(db, t);
-    // 14: CHAR, 37: VARCHAR. The character length is missing for columns of
-    // a single-byte set made before it was recorded: the byte length then.
-    q.setSql(QStringLiteral("SELECT COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) FROM RDB$RELATION_FIELDS RF "
-                            "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                            "WHERE RF.RDB$RELATION_NAME = :TABLENAME AND RF.RDB$FIELD_NAME = :FIELDNAME "
-                            "AND F.RDB$FIELD_TYPE IN (14, 37)"));
-    q.setParam(QStringLiteral("TABLENAME"), tableName.trimmed());
-    q.setParam(QStringLiteral("FIELDNAME"), column.trimmed());
-    q.exec();
-    if (!q.next())
-        return std::nullopt;
-    return q.field(0).asInteger();
-}
-
 QList<ExtractionRule> LoadExtractionRules(Database& db, Transaction& t, qint64 responderId)
 {
     ReadScope scope(t);
@@ -82,12 +63,17 @@ QList<RowView> LoadSequenceMessages(Database& db, Transaction& t, qint64 respond
     return messages;
 }
 
-void PrepareListDataset(Dataset& list, const QString& tableName, const QString& selectSql)
+ResponderList openResponderList(Transaction& rulesTransaction, Transaction& listTransaction,
+                                const RowView& autoResponder)
 {
-    list.setSelectSql(selectSql);
-    list.setUpdateTable(tableName);
-    list.setKeyFields(GetTablePrimaryKey(tableName));
-    list.setAutoCommit(true);
+    QList<ExtractionRule> rules = LoadExtractionRules(rulesTransaction.database(), rulesTransaction,
+                                                      autoResponder.value(QStringLiteral("ID")).toLongLong());
+    ListColumns columns = ListColumns::ofAutoResponder(autoResponder);
+    for (const ExtractionRule& rule : rules)
+        if (!columns.extracted.contains(rule.fieldName))
+            columns.extracted.append(rule.fieldName);
+    ListTable table = ListTable::open(listTransaction, autoResponder.text(QStringLiteral("TBLNAME")), columns);
+    return {std::move(rules), std::move(table)};
 }
 
 } // namespace mox

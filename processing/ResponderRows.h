@@ -1,6 +1,8 @@
 #pragma once
 // The rows a pass reads about its auto-responders: the list of them, one
-// auto-responder's settings, its extraction rules and its sequence messages.
+// auto-responder's settings, its extraction rules, its sequence messages,
+// and its list table opened for the pass.
+#include "ListTable.h"
 #include "RowView.h"
 
 #include <QList>
@@ -11,7 +13,6 @@
 namespace mox {
 
 class Database;
-class Dataset;
 class Transaction;
 
 struct AutoResponderItem {
@@ -37,14 +38,17 @@ QList<ExtractionRule> LoadExtractionRules(Database& db, Transaction& t, qint64 r
 // The sequence messages (FOLLOWUP above 0) in sequence order.
 QList<RowView> LoadSequenceMessages(Database& db, Transaction& t, qint64 responderId);
 
-// How many characters a text column of a table holds; nothing for a column
-// that is not text or not there. Values longer than this never reach a
-// statement: the engine would refuse the statement.
-std::optional<int> TextColumnLength(Database& db, Transaction& t, const QString& tableName, const QString& column);
-
-// Points a dataset at a list table: the select, the table for updates and
-// the key columns read from the table's primary key; rows committed as they
-// are posted or deleted.
-void PrepareListDataset(Dataset& list, const QString& tableName, const QString& selectSql);
+// The auto-responder's list table, checked against the catalogue with its
+// FLD* columns and the columns its extraction rules fill, with those rules.
+// Every statement the pass runs on the list is prepared through the table;
+// one that does not check out raises ListTableError.
+struct ResponderList {
+    QList<ExtractionRule> rules;
+    ListTable table;
+};
+// rulesTransaction reads the rules, listTransaction the catalogue (and
+// later the list).
+ResponderList openResponderList(Transaction& rulesTransaction, Transaction& listTransaction,
+                                const RowView& autoResponder);
 
 } // namespace mox

@@ -91,10 +91,13 @@ TEST_F(PassRules, RequestThatCannotBeStoredStaysOnTheServerUntilTheTableIsMended
     PassRun run = runPass();
     {
         SCOPED_TRACE(run.joined().toStdString());
-        ASSERT_EQ(run.countStartingWith(QStringLiteral("ERR: ")), 1);
-        const QString error = run.lines.at(run.indexOf(QStringLiteral("POP3: Processing Message from alice@rig.test")) + 1);
+        // The table is checked before the mailbox is read: one line for
+        // each phase, and the request is not even fetched.
+        ASSERT_EQ(run.countStartingWith(QStringLiteral("ERR: ")), 2);
+        EXPECT_FALSE(run.has(QStringLiteral("POP3: Processing Message from alice@rig.test")));
+        const QString error = run.lines.at(run.indexOf(QStringLiteral("POP3: Setting POP3 connection details")) + 1);
         EXPECT_TRUE(error.startsWith(QStringLiteral("ERR: ")) && error.contains(QStringLiteral("PHONE"))
-                    && error.contains(QStringLiteral("stays on the server")));
+                    && error.contains(QStringLiteral("stay on the server")));
         EXPECT_TRUE(listRows().isEmpty());
         EXPECT_EQ(mailbox().messages.size(), 1);
     }

@@ -88,7 +88,13 @@ public:
 
 class ProcessWindow : public PassFixture {
 protected:
-    void SetUp() override { SetProgramFolder(db.programFolder()); }
+    void SetUp() override
+    {
+        SetProgramFolder(db.programFolder());
+        // The pass checks an auto-responder's list before it reaches its
+        // mailbox.
+        createListTable(QStringLiteral("EMLNEWS"));
+    }
 
     static ProcessingOptions quick()
     {
