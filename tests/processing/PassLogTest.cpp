@@ -114,6 +114,7 @@ TEST_F(PassRunTest, AbortDuringTheSecondMailboxStopsItWithoutQuitAndSkipsTheRest
         return QList<FakeStep>{Send("+OK ready\r\n"), On("CAPA", "+OK\r\nUSER\r\nTOP\r\n.\r\n"), On("USER", "+OK\r\n"),
                                On("PASS", "+OK\r\n"), On("STAT", "+OK 0 0\r\n"), On("QUIT", "+OK\r\n", Then::Close)};
     };
+    createListTable(QStringLiteral("EMLNEWS"));
     FakeMailServer first(emptyMailbox()), second(emptyMailbox()), third(emptyMailbox());
     const char* titles[] = {"Alpha", "Beta", "Gamma"};
     FakeMailServer* servers[] = {&first, &second, &third};

@@ -38,9 +38,10 @@ TEST(ProgramSignalDuringAPass, AbortsThePassAndEndsAsExitDoes)
 {
     FakeMailServer silent({Send(QByteArray(), FakeStep::Then::Stall)});
     RunningProgram program(
-        QStringLiteral("INSERT INTO TBLAUTORESPONSE (ID, TITLE, TBLNAME, POP3SERVER, POP3PORTNO, POP3USERNAME, "
-                       "POP3PWD, POP3AUTH, POP3SSL, POP3MSG) VALUES (5, 'Newsletter', '', '127.0.0.1', %1, 'user', "
-                       "'secret', 1, 1, 1)")
+        QStringLiteral("INSERT INTO TBLAUTORESPONSE (ID, TITLE, TBLNAME, FLDSTATUS, FLDEMAIL, FLDFOLLOWUPDATE, "
+                       "FLDFOLLOWUP, POP3SERVER, POP3PORTNO, POP3USERNAME, POP3PWD, POP3AUTH, POP3SSL, POP3MSG) "
+                       "VALUES (5, 'Newsletter', 'EMLNEWS', 'STATUS', 'EMAIL', 'FOLLOWUPDATE', 'FOLLOWUP', "
+                       "'127.0.0.1', %1, 'user', 'secret', 1, 1, 1)")
             .arg(silent.port()));
     ASSERT_TRUE(program.startAndWaitUntil([&] { return silent.connections() > 0; }))
         << "the pass never reached the mailbox";

@@ -45,6 +45,9 @@ void MakeDatabase(const QString& folder, const QString& responderInsert)
     TdmFIB dm(folder, dialogs);
     if (!dm.DataModuleCreate())
         throw std::runtime_error("the program's database could not be made");
+    // The list table an auto-responder of these tests may name.
+    ExecCommitted(dm, QStringLiteral("CREATE TABLE EMLNEWS (ID CHAR(36) NOT NULL PRIMARY KEY, STATUS INTEGER, "
+                                     "EMAIL CHAR(80), FOLLOWUPDATE DATE, FOLLOWUP INTEGER)"));
     ExecCommitted(dm, responderInsert);
 }
 
