@@ -87,7 +87,7 @@ void Seed(TdmFIB& dm)
              "FOLLOWUP INTEGERVALUE, FIRST_NAME STR40, CONSTRAINT PK_EMLWEBINAR PRIMARY KEY (ID))");
     AddResponder(dm, 2, "Monthly Newsletter", "EMLNEWSLETTER", "alice");
     AddResponder(dm, 3, "Webinar follow-ups", "EMLWEBINAR", "bob");
-    AddResponder(dm, 4, "Price list requests", "", "bob");
+    AddResponder(dm, 4, "Price list requests", "EMLWEBINAR", "bob");
 
     const QStringList first = {"Anna", "Ben", "Carla", "David", "Elena", "Farid", "Grace", "Hugo", "Ines", "Jonas",
                                "Kira", "Liam", "Maya", "Noah", "Olga", "Pavel", "Quinn", "Rosa", "Sami", "Tara"};
