@@ -42,7 +42,9 @@ FollowUpSender::FollowUpSender(PassContext& pass, const RowView& autoResponder, 
       tableName_(autoResponder.text(QStringLiteral("TBLNAME"))),
       fldEmail_(autoResponder.text(QStringLiteral("FLDEMAIL"))),
       fldFollowUp_(autoResponder.text(QStringLiteral("FLDFOLLOWUP"))),
-      fldFollowUpDate_(autoResponder.text(QStringLiteral("FLDFOLLOWUPDATE")))
+      fldFollowUpDate_(autoResponder.text(QStringLiteral("FLDFOLLOWUPDATE"))),
+      bounces_(pass.database(), pass.FIBTransEmail),
+      recorder_(pass.database(), pass.sendRecordTrans)
 {
 }
 
@@ -56,6 +58,7 @@ void FollowUpSender::ProcessFollowUps(qint64 responderId)
 
 void FollowUpSender::processSequenceMessage(qint64 responderId, const RowView& message)
 {
+    sequenceParts_.reset();
     ReadScope scope(pass_.FIBTransEmail);
     Dataset due(pass_.database(), pass_.FIBTransEmail);
     PrepareListDataset(due, tableName_, DueRowsSql(tableName_, fldFollowUp_, fldFollowUpDate_, fldEmail_));
@@ -79,7 +82,9 @@ void FollowUpSender::processSequenceMessage(qint64 responderId, const RowView& m
 void FollowUpSender::sendTo(Dataset& due, int row, qint64 responderId, const RowView& message)
 {
     const QString address = due.value(row, fldEmail_).toString().trimmed();
-    if (IsEmailBounced(address)) {
+    // The bounce register is read in the due rows' transaction, which stays
+    // active over the loop.
+    if (bounces_.isBounced(address)) {
         log(LogText("Email previously bounced ") + LogText::Text(address) + LogText(" email will not be sent"));
         return;
     }
@@ -101,7 +106,7 @@ void FollowUpSender::sendTo(Dataset& due, int row, qint64 responderId, const Row
     record.followUp = due.value(row, fldFollowUp_).toInt() + 1;
     record.fldFollowUpDate = fldFollowUpDate_;
     const QDate today = QDate::currentDate();
-    record.followUpDate = GetFollowUpDate(responderId, record.followUp + 1, today);
+    record.followUpDate = nextDueDate(responderId, record.followUp + 1, today);
     record.responderId = messageResponderId;
     record.sequenceNo = sequenceNo;
     record.email = address;
@@ -142,7 +147,7 @@ void FollowUpSender::recordAccepted(const AcceptedSend& record)
     QString error;
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            RecordAcceptedSend(pass_.database(), pass_.sendRecordTrans, record);
+            recorder_.record(record);
             return;
         } catch (const DatabaseError& e) {
             error = e.message();
@@ -154,15 +159,35 @@ void FollowUpSender::recordAccepted(const AcceptedSend& record)
     // Whatever can still be recorded of it is: above all the row, so that
     // the subscriber is not sent the same message again.
     try {
-        AdvanceSubscriberRow(pass_.database(), pass_.sendRecordTrans, record);
+        recorder_.advanceRow(record);
     } catch (const DatabaseError&) {
     }
     AddEmailHistory(record.responderId, record.sequenceNo, record.email, QStringLiteral("OK"));
 }
 
-OutgoingMessage FollowUpSender::buildMessage(const RowView& message, const RowView& listRow, const QString& address,
-                                             const QString& messageId) const
+const FollowUpSender::SequenceParts& FollowUpSender::sequenceParts(const RowView& message)
 {
+    if (!sequenceParts_) {
+        SequenceParts parts;
+        parts.mergeValues = SequenceMergeValues(autoResponder_, message);
+        AddAttachments(message.value(QStringLiteral("IDRESPONSE")).toLongLong(),
+                       message.integer(QStringLiteral("FOLLOWUP")), parts.attachmentPaths);
+        sequenceParts_ = std::move(parts);
+    }
+    return *sequenceParts_;
+}
+
+QDate FollowUpSender::nextDueDate(qint64 responderId, int followUp, QDate today)
+{
+    if (!nextDueDate_ || nextDueDate_->followUp != followUp || nextDueDate_->today != today)
+        nextDueDate_ = DueDate{followUp, today, GetFollowUpDate(responderId, followUp, today)};
+    return nextDueDate_->date;
+}
+
+OutgoingMessage FollowUpSender::buildMessage(const RowView& message, const RowView& listRow, const QString& address,
+                                             const QString& messageId)
+{
+    const SequenceParts& parts = sequenceParts(message);
     OutgoingMessageFields fields;
     fields.messageId = messageId;
     fields.fromEmail = autoResponder_.text(QStringLiteral("FROMEMAIL"));
@@ -173,12 +198,11 @@ OutgoingMessage FollowUpSender::buildMessage(const RowView& message, const RowVi
     fields.subject = message.text(QStringLiteral("SUBJECT"));
     const QString html = message.value(QStringLiteral("TXTHTML")).toString();
     if (!html.trimmed().isEmpty())
-        fields.html = MergeFields(autoResponder_, message, listRow, true, html);
+        fields.html = MergeListRow(parts.mergeValues, listRow, true, html);
     const QString plain = message.value(QStringLiteral("TXTPLAIN")).toString();
     if (!plain.trimmed().isEmpty())
-        fields.plain = MergeFields(autoResponder_, message, listRow, false, plain);
-    AddAttachments(message.value(QStringLiteral("IDRESPONSE")).toLongLong(), message.integer(QStringLiteral("FOLLOWUP")),
-                   fields.attachmentPaths);
+        fields.plain = MergeListRow(parts.mergeValues, listRow, false, plain);
+    fields.attachmentPaths = parts.attachmentPaths;
     return OutgoingMessage(fields);
 }
 
