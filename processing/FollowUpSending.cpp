@@ -9,6 +9,7 @@
 #include "SharedTransactions.h"
 
 #include <QDate>
+#include <QFileInfo>
 
 namespace mox {
 
@@ -172,6 +173,13 @@ const FollowUpSender::SequenceParts& FollowUpSender::sequenceParts(const RowView
         parts.mergeValues = SequenceMergeValues(autoResponder_, message);
         AddAttachments(message.value(QStringLiteral("IDRESPONSE")).toLongLong(),
                        message.integer(QStringLiteral("FOLLOWUP")), parts.attachmentPaths);
+        try {
+            for (const QString& path : parts.attachmentPaths)
+                parts.attachments.append(ReadAttachmentFile(QFileInfo(path)));
+            parts.attachmentPaths.clear();
+        } catch (const MessageError&) {
+            parts.attachments.clear();
+        }
         sequenceParts_ = std::move(parts);
     }
     return *sequenceParts_;
@@ -203,6 +211,7 @@ OutgoingMessage FollowUpSender::buildMessage(const RowView& message, const RowVi
     if (!plain.trimmed().isEmpty())
         fields.plain = MergeListRow(parts.mergeValues, listRow, false, plain);
     fields.attachmentPaths = parts.attachmentPaths;
+    fields.attachments = parts.attachments;
     return OutgoingMessage(fields);
 }
 

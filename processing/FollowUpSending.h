@@ -34,6 +34,9 @@ private:
     // read when the first of them is built and kept until the next one.
     struct SequenceParts {
         TMergeValues mergeValues;
+        // Read once; when one cannot be read, they are all left to each
+        // message, which then fails as it would have on its own.
+        QList<AttachmentFile> attachments;
         QStringList attachmentPaths;
     };
     const SequenceParts& sequenceParts(const RowView& message);
