@@ -68,13 +68,32 @@ QString AddBouncedEmail(const QString& email, const QString& bounceId, const QSt
     }
 }
 
+BounceLookup::BounceLookup(Database& db, Transaction& t) : query_(std::make_unique<Query>(db, t))
+{
+    query_->setSql(QStringLiteral("SELECT BOUNCEID FROM TBLBOUNCEEMAIL WHERE EMAIL = :EMAIL"));
+}
+
+BounceLookup::~BounceLookup() = default;
+
+bool BounceLookup::isBounced(const QString& email)
+{
+    try {
+        query_->setParam(QStringLiteral("EMAIL"), email);
+        query_->exec();
+        const bool found = query_->next();
+        query_->close();
+        return found;
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
 bool IsEmailBounced(const QString& email)
 {
     try {
-        SharedReadQuery q(QStringLiteral("SELECT BOUNCEID FROM TBLBOUNCEEMAIL WHERE EMAIL = :EMAIL"));
-        q->setParam(QStringLiteral("EMAIL"), email);
-        q->exec();
-        return q->next();
+        TdmFIB& dm = RequireDataModule();
+        ReadScope scope(dm.TransRead);
+        return BounceLookup(dm.dbFBAuto, dm.TransRead).isBounced(email);
     } catch (const DatabaseError&) {
         return false;
     }

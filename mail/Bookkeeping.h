@@ -7,7 +7,13 @@
 #include <QDate>
 #include <QString>
 
+#include <memory>
+
 namespace mox {
+
+class Database;
+class Query;
+class Transaction;
 
 // Due date of message sequenceNo of the auto-responder, counted from
 // baseDate. No such message: today.
@@ -27,6 +33,22 @@ QString AddBouncedEmail(const QString& email, const QString& bounceId, const QSt
 
 // True when the address is in the register; an error counts as false.
 bool IsEmailBounced(const QString& email);
+
+// The same question asked address after address with one prepared
+// statement, in a transaction the caller keeps active (read committed, so
+// an address registered meanwhile is seen). An error counts as false.
+class BounceLookup {
+public:
+    BounceLookup(Database& db, Transaction& t);
+    ~BounceLookup();
+    BounceLookup(const BounceLookup&) = delete;
+    BounceLookup& operator=(const BounceLookup&) = delete;
+
+    bool isBounced(const QString& email);
+
+private:
+    std::unique_ptr<Query> query_;
+};
 
 struct BounceMatch {
     bool found = false;

@@ -24,8 +24,7 @@ TCompanyDetails GetCompanyDetails()
     return d;
 }
 
-QString MergeFields(const RowView& autoResponder, const RowView& message, const RowView& listRow, bool html,
-                    const QString& text)
+TMergeValues SequenceMergeValues(const RowView& autoResponder, const RowView& message)
 {
     TMergeValues values;
     values.Company = GetCompanyDetails();
@@ -33,6 +32,13 @@ QString MergeFields(const RowView& autoResponder, const RowView& message, const 
     values.USubRule = autoResponder.text(QStringLiteral("USUBRULE"));
     values.FromEmail = autoResponder.text(QStringLiteral("FROMEMAIL"));
     values.ResponderTitle = message.text(QStringLiteral("TITLE"));
+    return values;
+}
+
+QString MergeListRow(const TMergeValues& sequenceValues, const RowView& listRow, bool html, const QString& text)
+{
+    TMergeValues values = sequenceValues;
+    values.ListRow.clear();
     for (int i = 0; i < listRow.count(); ++i) {
         const QVariant& v = listRow.value(i);
         TListColumn column{listRow.name(i).trimmed().toUpper(), std::nullopt};
@@ -43,6 +49,12 @@ QString MergeFields(const RowView& autoResponder, const RowView& message, const 
         values.ListRow.append(column);
     }
     return MergeFields(values, html, text);
+}
+
+QString MergeFields(const RowView& autoResponder, const RowView& message, const RowView& listRow, bool html,
+                    const QString& text)
+{
+    return MergeListRow(SequenceMergeValues(autoResponder, message), listRow, html, text);
 }
 
 } // namespace mox

@@ -10,6 +10,15 @@ namespace mox {
 // and leaves the fields empty.
 TCompanyDetails GetCompanyDetails();
 
+// What is the same for every subscriber of one sequence message: the
+// company details (read here, once), the auto-responder's rules and sender,
+// and the message's title. ListRow is left empty.
+TMergeValues SequenceMergeValues(const RowView& autoResponder, const RowView& message);
+
+// Merges one text for one subscriber: sequenceValues with the subscriber's
+// list row. A list column whose value cannot be read as text is skipped.
+QString MergeListRow(const TMergeValues& sequenceValues, const RowView& listRow, bool html, const QString& text);
+
 // Merges one text for one recipient; the company details are read once per
 // call. A list column whose value cannot be read as text is skipped.
 QString MergeFields(const RowView& autoResponder, const RowView& message, const RowView& listRow, bool html,

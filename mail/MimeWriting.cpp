@@ -1,11 +1,10 @@
 #include "MimeWriting.h"
 
+#include "AttachmentFile.h"
 #include "MessageError.h"
 #include "TextLines.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 
 namespace mox {
 namespace {
@@ -96,22 +95,16 @@ GObjectPtr<GMimePart> MakeTextPart(const char* subtype, const QString& text)
 
 GObjectPtr<GMimePart> MakeAttachmentPart(const QFileInfo& file)
 {
-    QFile input(file.filePath());
-    if (!input.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("The attachment %1 cannot be read: %2").arg(file.filePath(), input.errorString()));
-    const QByteArray bytes = input.readAll();
-    if (input.error() != QFileDevice::NoError)
-        fail(QStringLiteral("The attachment %1 cannot be read: %2").arg(file.filePath(), input.errorString()));
+    return MakeAttachmentPart(ReadAttachmentFile(file));
+}
 
-    QString mimeType = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name();
-    if (!mimeType.contains(u'/'))
-        mimeType = QStringLiteral("application/octet-stream");
-    const QByteArray type = mimeType.section(u'/', 0, 0).toUtf8();
-    const QByteArray subtype = mimeType.section(u'/', 1).toUtf8();
-
+GObjectPtr<GMimePart> MakeAttachmentPart(const AttachmentFile& file)
+{
+    const QByteArray type = file.mimeType.section(u'/', 0, 0).toUtf8();
+    const QByteArray subtype = file.mimeType.section(u'/', 1).toUtf8();
     auto part = AdoptGObject(g_mime_part_new_with_type(type.constData(), subtype.constData()));
-    g_mime_part_set_filename(part.get(), file.fileName().toUtf8().constData());
-    setContent(part.get(), bytes);
+    g_mime_part_set_filename(part.get(), file.fileName.toUtf8().constData());
+    setContent(part.get(), file.bytes);
     g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
     return part;
 }

@@ -10,6 +10,8 @@ class QFileInfo;
 
 namespace mox {
 
+struct AttachmentFile;
+
 // Throws MessageError when value holds CR, LF or NUL; what names the field.
 void RejectLineBreaks(const QString& value, const QString& what);
 
@@ -36,6 +38,8 @@ GObjectPtr<GMimePart> MakeTextPart(const char* subtype, const QString& text);
 // application/octet-stream), file name without folder, base64. Throws
 // MessageError when the file cannot be read.
 GObjectPtr<GMimePart> MakeAttachmentPart(const QFileInfo& file);
+// The same from a file read before.
+GObjectPtr<GMimePart> MakeAttachmentPart(const AttachmentFile& file);
 
 // The whole message with CR LF line ends.
 QByteArray SerialiseWithCrLf(GMimeMessage* message);

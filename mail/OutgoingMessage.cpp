@@ -126,6 +126,8 @@ OutgoingMessage::OutgoingMessage(const OutgoingMessageFields& fields)
         if (file.isFile())
             g_mime_multipart_add(body.get(), GMIME_OBJECT(MakeAttachmentPart(file).get()));
     }
+    for (const AttachmentFile& attachment : fields.attachments)
+        g_mime_multipart_add(body.get(), GMIME_OBJECT(MakeAttachmentPart(attachment).get()));
     g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(body.get()));
 
     bytes_ = SerialiseWithCrLf(message.get());

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "AttachmentFile.h"
 #include "MessageError.h"
 
 namespace mox {
@@ -22,6 +23,7 @@ struct OutgoingMessageFields {
     QString html;       // no HTML part when blank
     QString plain;      // no plain-text part when blank
     QStringList attachmentPaths; // files that do not exist are left out
+    QList<AttachmentFile> attachments; // read before, added after attachmentPaths
     QString messageId;  // without angle brackets; GMime makes one when empty
 };
 

@@ -2,6 +2,7 @@
 # sequence messages, bounce lines, and building and reading mail with GMime.
 set(_mox_mail_core_dir ${CMAKE_CURRENT_LIST_DIR})
 add_library(mox_mail_core STATIC
+  ${_mox_mail_core_dir}/AttachmentFile.cpp
   ${_mox_mail_core_dir}/BounceLine.cpp
   ${_mox_mail_core_dir}/FollowUpDate.cpp
   ${_mox_mail_core_dir}/IncomingMessage.cpp

@@ -9,6 +9,7 @@
 #include "SharedTransactions.h"
 
 #include <QDate>
+#include <QFileInfo>
 
 namespace mox {
 
@@ -30,7 +31,12 @@ private:
 
 FollowUpSender::FollowUpSender(PassContext& pass, const RowView& autoResponder, const ListTable& list,
                                MailSender& sender)
-    : pass_(pass), autoResponder_(autoResponder), list_(list), sender_(sender)
+    : pass_(pass),
+      autoResponder_(autoResponder),
+      list_(list),
+      sender_(sender),
+      bounces_(pass.database(), pass.FIBTransEmail),
+      recorder_(pass.database(), pass.sendRecordTrans)
 {
 }
 
@@ -44,6 +50,7 @@ void FollowUpSender::ProcessFollowUps(qint64 responderId)
 
 void FollowUpSender::processSequenceMessage(qint64 responderId, const RowView& message)
 {
+    sequenceParts_.reset();
     ReadScope scope(pass_.FIBTransEmail);
     Dataset due(pass_.database(), pass_.FIBTransEmail);
     list_.prepareDueRows(due, message.integer(QStringLiteral("FOLLOWUP")) - 1, QDate::currentDate());
@@ -59,7 +66,9 @@ void FollowUpSender::sendTo(Dataset& due, int row, qint64 responderId, const Row
 {
     const ListColumns& columns = list_.columns();
     const QString address = due.value(row, columns.email).toString().trimmed();
-    if (IsEmailBounced(address)) {
+    // The bounce register is read in the due rows' transaction, which stays
+    // active over the loop.
+    if (bounces_.isBounced(address)) {
         log(LogText("Email previously bounced ") + LogText::Text(address) + LogText(" email will not be sent"));
         return;
     }
@@ -81,7 +90,7 @@ void FollowUpSender::sendTo(Dataset& due, int row, qint64 responderId, const Row
     record.followUp = due.value(row, columns.followUp).toInt() + 1;
     record.fldFollowUpDate = columns.followUpDate;
     const QDate today = QDate::currentDate();
-    record.followUpDate = GetFollowUpDate(responderId, record.followUp + 1, today);
+    record.followUpDate = nextDueDate(responderId, record.followUp + 1, today);
     record.responderId = messageResponderId;
     record.sequenceNo = sequenceNo;
     record.email = address;
@@ -122,7 +131,7 @@ void FollowUpSender::recordAccepted(const AcceptedSend& record)
     QString error;
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            RecordAcceptedSend(pass_.database(), pass_.sendRecordTrans, record);
+            recorder_.record(record);
             return;
         } catch (const DatabaseError& e) {
             error = e.message();
@@ -134,15 +143,42 @@ void FollowUpSender::recordAccepted(const AcceptedSend& record)
     // Whatever can still be recorded of it is: above all the row, so that
     // the subscriber is not sent the same message again.
     try {
-        AdvanceSubscriberRow(pass_.database(), pass_.sendRecordTrans, record);
+        recorder_.advanceRow(record);
     } catch (const DatabaseError&) {
     }
     AddEmailHistory(record.responderId, record.sequenceNo, record.email, QStringLiteral("OK"));
 }
 
-OutgoingMessage FollowUpSender::buildMessage(const RowView& message, const RowView& listRow, const QString& address,
-                                             const QString& messageId) const
+const FollowUpSender::SequenceParts& FollowUpSender::sequenceParts(const RowView& message)
 {
+    if (!sequenceParts_) {
+        SequenceParts parts;
+        parts.mergeValues = SequenceMergeValues(autoResponder_, message);
+        AddAttachments(message.value(QStringLiteral("IDRESPONSE")).toLongLong(),
+                       message.integer(QStringLiteral("FOLLOWUP")), parts.attachmentPaths);
+        try {
+            for (const QString& path : parts.attachmentPaths)
+                parts.attachments.append(ReadAttachmentFile(QFileInfo(path)));
+            parts.attachmentPaths.clear();
+        } catch (const MessageError&) {
+            parts.attachments.clear();
+        }
+        sequenceParts_ = std::move(parts);
+    }
+    return *sequenceParts_;
+}
+
+QDate FollowUpSender::nextDueDate(qint64 responderId, int followUp, QDate today)
+{
+    if (!nextDueDate_ || nextDueDate_->followUp != followUp || nextDueDate_->today != today)
+        nextDueDate_ = DueDate{followUp, today, GetFollowUpDate(responderId, followUp, today)};
+    return nextDueDate_->date;
+}
+
+OutgoingMessage FollowUpSender::buildMessage(const RowView& message, const RowView& listRow, const QString& address,
+                                             const QString& messageId)
+{
+    const SequenceParts& parts = sequenceParts(message);
     OutgoingMessageFields fields;
     fields.messageId = messageId;
     fields.fromEmail = autoResponder_.text(QStringLiteral("FROMEMAIL"));
@@ -153,12 +189,12 @@ OutgoingMessage FollowUpSender::buildMessage(const RowView& message, const RowVi
     fields.subject = message.text(QStringLiteral("SUBJECT"));
     const QString html = message.value(QStringLiteral("TXTHTML")).toString();
     if (!html.trimmed().isEmpty())
-        fields.html = MergeFields(autoResponder_, message, listRow, true, html);
+        fields.html = MergeListRow(parts.mergeValues, listRow, true, html);
     const QString plain = message.value(QStringLiteral("TXTPLAIN")).toString();
     if (!plain.trimmed().isEmpty())
-        fields.plain = MergeFields(autoResponder_, message, listRow, false, plain);
-    AddAttachments(message.value(QStringLiteral("IDRESPONSE")).toLongLong(), message.integer(QStringLiteral("FOLLOWUP")),
-                   fields.attachmentPaths);
+        fields.plain = MergeListRow(parts.mergeValues, listRow, false, plain);
+    fields.attachmentPaths = parts.attachmentPaths;
+    fields.attachments = parts.attachments;
     return OutgoingMessage(fields);
 }
 

@@ -10,14 +10,54 @@ namespace mox {
 
 namespace {
 
-void updateRow(Database& db, Transaction& t, const AcceptedSend& send)
+QString updateSql(const AcceptedSend& send)
 {
     QStringList conditions;
     for (const QString& key : send.keyFields)
         conditions << QStringLiteral("%1 = :K_%1").arg(key);
-    Query q(db, t);
-    q.setSql(QStringLiteral("UPDATE %1 SET %2 = :FOLLOWUPVALUE, %3 = :FOLLOWUPDATEVALUE WHERE %4")
-                 .arg(send.table, send.fldFollowUp, send.fldFollowUpDate, conditions.join(QStringLiteral(" AND "))));
+    return QStringLiteral("UPDATE %1 SET %2 = :FOLLOWUPVALUE, %3 = :FOLLOWUPDATEVALUE WHERE %4")
+        .arg(send.table, send.fldFollowUp, send.fldFollowUpDate, conditions.join(QStringLiteral(" AND ")));
+}
+
+const QString InsertHistorySql = QStringLiteral(
+    "INSERT INTO TBLEMAILHISTORY (ID, EMAIL, DATESENT, RESPONSEID, FOLLOWUP, SENDRESULT) "
+    "VALUES (:ID, :EMAIL, :DATESENT, :RESPONSEID, :FOLLOWUP, 'OK')");
+
+// Replacing the text drops the prepared statement, so only a new text does.
+void useSql(Query& q, const QString& sql)
+{
+    if (q.sql() != sql)
+        q.setSql(sql);
+}
+
+} // namespace
+
+SendRecorder::SendRecorder(Database& db, Transaction& t)
+    : t_(t), update_(std::make_unique<Query>(db, t)), insert_(std::make_unique<Query>(db, t))
+{
+}
+
+SendRecorder::~SendRecorder() = default;
+
+void SendRecorder::record(const AcceptedSend& send)
+{
+    WriteScope scope(t_);
+    updateRow(send);
+    insertHistory(send);
+    scope.commit();
+}
+
+void SendRecorder::advanceRow(const AcceptedSend& send)
+{
+    WriteScope scope(t_);
+    updateRow(send);
+    scope.commit();
+}
+
+void SendRecorder::updateRow(const AcceptedSend& send)
+{
+    Query& q = *update_;
+    useSql(q, updateSql(send));
     q.setParam(QStringLiteral("FOLLOWUPVALUE"), send.followUp);
     q.setParam(QStringLiteral("FOLLOWUPDATEVALUE"), send.followUpDate);
     for (qsizetype i = 0; i < send.keyFields.size(); ++i)
@@ -25,11 +65,10 @@ void updateRow(Database& db, Transaction& t, const AcceptedSend& send)
     q.exec();
 }
 
-void insertHistory(Database& db, Transaction& t, const AcceptedSend& send)
+void SendRecorder::insertHistory(const AcceptedSend& send)
 {
-    Query q(db, t);
-    q.setSql(QStringLiteral("INSERT INTO TBLEMAILHISTORY (ID, EMAIL, DATESENT, RESPONSEID, FOLLOWUP, SENDRESULT) "
-                            "VALUES (:ID, :EMAIL, :DATESENT, :RESPONSEID, :FOLLOWUP, 'OK')"));
+    Query& q = *insert_;
+    useSql(q, InsertHistorySql);
     q.setParam(QStringLiteral("ID"), NewRecordId());
     q.setParam(QStringLiteral("EMAIL"), send.email.left(80));
     q.setParam(QStringLiteral("DATESENT"), QDateTime::currentDateTime());
@@ -38,21 +77,14 @@ void insertHistory(Database& db, Transaction& t, const AcceptedSend& send)
     q.exec();
 }
 
-} // namespace
-
 void RecordAcceptedSend(Database& db, Transaction& t, const AcceptedSend& send)
 {
-    WriteScope scope(t);
-    updateRow(db, t, send);
-    insertHistory(db, t, send);
-    scope.commit();
+    SendRecorder(db, t).record(send);
 }
 
 void AdvanceSubscriberRow(Database& db, Transaction& t, const AcceptedSend& send)
 {
-    WriteScope scope(t);
-    updateRow(db, t, send);
-    scope.commit();
+    SendRecorder(db, t).advanceRow(send);
 }
 
 } // namespace mox

@@ -8,9 +8,12 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <memory>
+
 namespace mox {
 
 class Database;
+class Query;
 class Transaction;
 
 struct AcceptedSend {
@@ -29,11 +32,35 @@ struct AcceptedSend {
     QString email;
 };
 
-// The update of the row and the insert of the history row, committed
-// together. Throws DatabaseError (rolled back) when either is refused.
+// Records accepted sends one after another in t, each in a commit of its
+// own; the statements are prepared once and kept across the commits, since
+// a pass records every message of a sequence the same way.
+class SendRecorder {
+public:
+    SendRecorder(Database& db, Transaction& t);
+    ~SendRecorder();
+    SendRecorder(const SendRecorder&) = delete;
+    SendRecorder& operator=(const SendRecorder&) = delete;
+
+    // The update of the row and the insert of the history row, committed
+    // together. Throws DatabaseError (rolled back) when either is refused.
+    void record(const AcceptedSend& send);
+    // The row update alone, its own commit.
+    void advanceRow(const AcceptedSend& send);
+
+private:
+    void updateRow(const AcceptedSend& send);
+    void insertHistory(const AcceptedSend& send);
+
+    Transaction& t_;
+    std::unique_ptr<Query> update_;
+    std::unique_ptr<Query> insert_;
+};
+
+// One record with statements of its own; see SendRecorder::record.
 void RecordAcceptedSend(Database& db, Transaction& t, const AcceptedSend& send);
 
-// The row update alone, its own commit.
+// One row update with a statement of its own; see SendRecorder::advanceRow.
 void AdvanceSubscriberRow(Database& db, Transaction& t, const AcceptedSend& send);
 
 } // namespace mox

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <functional>
 
 using namespace mox;
@@ -169,6 +172,64 @@ TEST_F(PassRules, ZeroDayMessagesGoOutInOrderInOnePassAndTheRequestCanStayOnTheS
     EXPECT_EQ(subjects, (QStringList{QStringLiteral("Part 1"), QStringLiteral("Part 2"), QStringLiteral("Part 3")}));
     EXPECT_EQ(fakes.outbox.sessions, 3); // one connection per message
     EXPECT_EQ(mailbox().messages.size(), 1);
+}
+
+// What the pass reads once per sequence message (merge values, attachment
+// files, the next due date) belongs to that message alone: nothing of one
+// message reaches the next, and every subscriber of a message gets the same.
+TEST_F(PassRules, EverySequenceMessageCarriesItsOwnTitleAttachmentsAndNextDueDate)
+{
+    addResponder(responder());
+    QTemporaryDir dir;
+    struct Step {
+        const char* title;
+        const char* file;
+        int followWhen;
+    } const steps[] = {{"First", "first-part.txt", 0}, {"Second", "second-part.txt", 0}, {"Third", "third-part.txt", 9}};
+    for (int i = 0; i < 3; ++i) {
+        SequenceMessage message;
+        message.followUp = i + 1;
+        message.title = QString::fromLatin1(steps[i].title);
+        message.subject = QStringLiteral("Part %1").arg(i + 1);
+        message.plain = QStringLiteral("[*Responder Title] for [EMAIL]");
+        message.followWhen = steps[i].followWhen;
+        addMessage(2, message);
+        const QString path = dir.filePath(QString::fromLatin1(steps[i].file));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("attached");
+        file.close();
+        db.exec(QStringLiteral("INSERT INTO TBLATTACHMENT (ID, IDRESPONSE, FOLLOWUP, FILENAME) VALUES (%1, 2, %2, %3)")
+                    .arg(Sql(QStringLiteral("A%1").arg(i)))
+                    .arg(i + 1)
+                    .arg(Sql(path)));
+    }
+    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("ann@rig.test"), 0, QDate::currentDate());
+    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("bob@rig.test"), 0, QDate::currentDate());
+
+    const PassRun run = runPass();
+    SCOPED_TRACE(run.joined().toStdString());
+    // The third message waits for its day: the due date written after the
+    // second is the third's, not the one looked up for the first.
+    ASSERT_EQ(fakes.outbox.sent.size(), 4);
+    const char* recipients[] = {"ann@rig.test", "bob@rig.test"};
+    for (int n = 0; n < 4; ++n) {
+        const Step& step = steps[n / 2];
+        const QByteArray& raw = fakes.outbox.sent.at(n).raw;
+        const QString text = QString::fromLatin1(step.title) + QStringLiteral(" for ") + QString::fromLatin1(recipients[n % 2]);
+        EXPECT_TRUE(raw.contains(text.toUtf8())) << n << raw.constData();
+        for (const Step& other : steps)
+            EXPECT_EQ(raw.contains(other.file), &other == &step) << n << " " << other.file;
+    }
+    for (const char* address : recipients) {
+        EXPECT_EQ(followUpOf(QString::fromLatin1(address)), 2) << address;
+        const QDate due = rows(QStringLiteral("SELECT FOLLOWUPDATE FROM EMLNEWS WHERE EMAIL = %1")
+                                   .arg(Sql(QString::fromLatin1(address))))
+                              .first()
+                              .value("FOLLOWUPDATE")
+                              .toDate();
+        EXPECT_GT(due, QDate::currentDate()) << address;
+    }
 }
 
 TEST_F(PassRules, DueRowsGoInAddressOrderAndAnEmptyDueDateIsNeverDue)

@@ -4,6 +4,7 @@
 #include "TextLines.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,25 @@ TEST_F(OutgoingMessageTest, SequenceMessageGoesOutInItsLayout)
     expectUtf8SevenBitText(plain, fields.plain);
     expectAttachment(g_mime_multipart_get_part(multipart, 2), "photo.bin", "application/octet-stream", binary_);
     expectAttachment(g_mime_multipart_get_part(multipart, 3), "notes.txt", "text/plain", "first\nsecond\n");
+}
+
+// A sequence message reads its attachments once for all its recipients:
+// what was read ahead must go out exactly as the files named by path.
+TEST_F(OutgoingMessageTest, AttachmentsReadAheadGoOutAsTheirFilesWould)
+{
+    OutgoingMessageFields fields = sequenceMessage();
+    fields.attachmentPaths = {textPath_};
+    fields.attachments = {ReadAttachmentFile(QFileInfo(binaryPath_)), ReadAttachmentFile(QFileInfo(textPath_))};
+    auto message = ParseWithGMime(OutgoingMessage(fields).serialise());
+    ASSERT_TRUE(message);
+    GMimeMultipart* multipart = GMIME_MULTIPART(g_mime_message_get_mime_part(message.get()));
+    ASSERT_EQ(g_mime_multipart_get_count(multipart), 5);
+    // The files named by path first, then those read ahead.
+    expectAttachment(g_mime_multipart_get_part(multipart, 2), "notes.txt", "text/plain", "first\nsecond\n");
+    expectAttachment(g_mime_multipart_get_part(multipart, 3), "photo.bin", "application/octet-stream", binary_);
+    expectAttachment(g_mime_multipart_get_part(multipart, 4), "notes.txt", "text/plain", "first\nsecond\n");
+
+    EXPECT_THROW(ReadAttachmentFile(QFileInfo(dir_.filePath("deleted.pdf"))), MessageError);
 }
 
 TEST_F(OutgoingMessageTest, TrackingLineAndReturnPathCanNameDifferentAddresses)

@@ -42,6 +42,24 @@ TEST_F(Bookkeeping, BounceRegisterReturnsItsOutcomeAsText)
     EXPECT_EQ(db.scalar("SELECT BOUNCERESULT FROM TBLBOUNCEEMAIL").toString(), "mox_Dest_Email: gone@rig.test");
 }
 
+// The pass keeps one lookup over a whole sequence in a transaction that
+// stays active: an address registered meanwhile must be seen, and a
+// transaction that has ended counts as "not bounced", never as an error.
+TEST_F(Bookkeeping, BounceLookupSeesAddressesRegisteredWhileItsTransactionRuns)
+{
+    Transaction t(db.dm().dbFBAuto, {QStringLiteral("isc_tpb_write"), QStringLiteral("isc_tpb_read_committed"),
+                                     QStringLiteral("isc_tpb_wait"), QStringLiteral("isc_tpb_no_rec_version")});
+    t.start();
+    BounceLookup lookup(db.dm().dbFBAuto, t);
+    EXPECT_FALSE(lookup.isBounced("gone@rig.test"));
+    ASSERT_EQ(AddBouncedEmail("gone@rig.test", "P1", "line"), "Email added");
+    EXPECT_TRUE(lookup.isBounced("gone@rig.test"));
+    EXPECT_TRUE(lookup.isBounced("gone@rig.test")); // asked again over the same statement
+    EXPECT_FALSE(lookup.isBounced("Gone@rig.test"));
+    t.rollback();
+    EXPECT_FALSE(lookup.isBounced("gone@rig.test"));
+}
+
 TEST_F(Bookkeeping, BouncePhraseMustBeContainedInTheSubject)
 {
     db.exec("INSERT INTO TBLBOUNCEMSG (ID, BOUNCEMSG) VALUES ('P-UNDELIV', 'Undelivered Mail')");
