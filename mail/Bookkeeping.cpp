@@ -38,6 +38,32 @@ void AddEmailHistory(qint64 responderId, int sequenceNo, const QString& email, c
     }
 }
 
+QSet<QString> AddressesAcceptedWithRowNotMovedOn(qint64 responderId, int sequenceNo)
+{
+    SharedReadQuery q(QStringLiteral("SELECT EMAIL FROM TBLEMAILHISTORY WHERE RESPONSEID = :RESPONSEID AND "
+                                     "FOLLOWUP = :FOLLOWUP AND SENDRESULT = :SENDRESULT"));
+    q->setParam(QStringLiteral("RESPONSEID"), responderId);
+    q->setParam(QStringLiteral("FOLLOWUP"), sequenceNo);
+    q->setParam(QStringLiteral("SENDRESULT"), QString::fromLatin1(AcceptedRowNotMovedOn));
+    q->exec();
+    QSet<QString> addresses;
+    while (q->next())
+        addresses.insert(q->field(0).asString().trimmed());
+    return addresses;
+}
+
+void SettleAcceptedWithRowNotMovedOn(qint64 responderId, int sequenceNo, const QString& email)
+{
+    SharedWriteQuery q(QStringLiteral("UPDATE TBLEMAILHISTORY SET SENDRESULT = 'OK' WHERE RESPONSEID = :RESPONSEID AND "
+                                      "FOLLOWUP = :FOLLOWUP AND EMAIL = :EMAIL AND SENDRESULT = :SENDRESULT"));
+    q->setParam(QStringLiteral("RESPONSEID"), responderId);
+    q->setParam(QStringLiteral("FOLLOWUP"), sequenceNo);
+    q->setParam(QStringLiteral("EMAIL"), email.left(80));
+    q->setParam(QStringLiteral("SENDRESULT"), QString::fromLatin1(AcceptedRowNotMovedOn));
+    q->exec();
+    q.commit();
+}
+
 bool IsEmailAlreadySent(qint64 responderId, int sequenceNo, const QString& email)
 {
     SharedReadQuery q(QStringLiteral("SELECT SENDRESULT FROM TBLEMAILHISTORY WHERE RESPONSEID = :RESPONSEID AND FOLLOWUP = "

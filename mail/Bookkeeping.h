@@ -5,6 +5,7 @@
 // Each runs its own statement in one of the data module's shared
 // transactions and ends that transaction before returning.
 #include <QDate>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -22,6 +23,17 @@ QDate GetFollowUpDate(qint64 responderId, int sequenceNo, QDate baseDate, QDate 
 // Records one send attempt ("OK" or the error text). Never fails: a
 // database error is rolled back and swallowed.
 void AddEmailHistory(qint64 responderId, int sequenceNo, const QString& email, const QString& result);
+
+// The history result of a message the server accepted whose subscriber row
+// could not be moved on. The next pass moves the row on instead of sending
+// the message again, then settles the result to "OK".
+inline constexpr char AcceptedRowNotMovedOn[] = "OK; list row not moved on";
+
+// The addresses whose message sequenceNo of the auto-responder carries that
+// result (trimmed).
+QSet<QString> AddressesAcceptedWithRowNotMovedOn(qint64 responderId, int sequenceNo);
+// Their history rows become plain "OK" once the row has been moved on.
+void SettleAcceptedWithRowNotMovedOn(qint64 responderId, int sequenceNo, const QString& email);
 
 // True when a history row exists, whatever its result.
 bool IsEmailAlreadySent(qint64 responderId, int sequenceNo, const QString& email);

@@ -51,6 +51,8 @@ void FollowUpSender::ProcessFollowUps(qint64 responderId)
 void FollowUpSender::processSequenceMessage(qint64 responderId, const RowView& message)
 {
     sequenceParts_.reset();
+    acceptedRowNotMovedOn_ = AddressesAcceptedWithRowNotMovedOn(message.value(QStringLiteral("IDRESPONSE")).toLongLong(),
+                                                                message.integer(QStringLiteral("FOLLOWUP")));
     ReadScope scope(pass_.FIBTransEmail);
     Dataset due(pass_.database(), pass_.FIBTransEmail);
     list_.prepareDueRows(due, message.integer(QStringLiteral("FOLLOWUP")) - 1, QDate::currentDate());
@@ -94,6 +96,13 @@ void FollowUpSender::sendTo(Dataset& due, int row, qint64 responderId, const Row
     record.responderId = messageResponderId;
     record.sequenceNo = sequenceNo;
     record.email = address;
+
+    // Accepted by the server on an earlier pass whose row could not be moved
+    // on: the row is moved on now, and the message never goes out twice.
+    if (acceptedRowNotMovedOn_.contains(address)) {
+        moveOnAfterEarlierAcceptance(record);
+        return;
+    }
 
     std::optional<OutgoingMessage> outgoing;
     try {
@@ -141,12 +150,31 @@ void FollowUpSender::recordAccepted(const AcceptedSend& record)
                                                + LogText(" was accepted by the server, but could not be recorded: ")
                                                + LogText::Text(error));
     // Whatever can still be recorded of it is: above all the row, so that
-    // the subscriber is not sent the same message again.
+    // the subscriber is not sent the same message again; failing that, a
+    // history result the next pass knows, so that it moves the row on
+    // instead of sending.
+    QString result = QStringLiteral("OK");
     try {
         recorder_.advanceRow(record);
     } catch (const DatabaseError&) {
+        result = QString::fromLatin1(AcceptedRowNotMovedOn);
     }
-    AddEmailHistory(record.responderId, record.sequenceNo, record.email, QStringLiteral("OK"));
+    AddEmailHistory(record.responderId, record.sequenceNo, record.email, result);
+}
+
+void FollowUpSender::moveOnAfterEarlierAcceptance(const AcceptedSend& record)
+{
+    try {
+        recorder_.advanceRow(record);
+        SettleAcceptedWithRowNotMovedOn(record.responderId, record.sequenceNo, record.email);
+        log(LogText("Email already accepted for ") + LogText::Text(record.email)
+            + LogText(" on an earlier check; its list row is moved on now"));
+    } catch (const DatabaseError& e) {
+        pass_.AddStatus(QStringLiteral("ERR"), LogText("The message to ") + LogText::Text(record.email)
+                                                   + LogText(" was accepted on an earlier check and is not sent again, "
+                                                             "but its list row still cannot be moved on: ")
+                                                   + LogText::Text(e.message()));
+    }
 }
 
 const FollowUpSender::SequenceParts& FollowUpSender::sequenceParts(const RowView& message)

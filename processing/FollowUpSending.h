@@ -47,6 +47,9 @@ private:
     // After the server's acceptance: the record, retried once; a record that
     // still fails is logged, and the row is advanced on its own if it can be.
     void recordAccepted(const AcceptedSend& record);
+    // A message the server accepted on an earlier pass, whose row could not
+    // be moved on then: the row is moved on, nothing is sent.
+    void moveOnAfterEarlierAcceptance(const AcceptedSend& record);
     OutgoingMessage buildMessage(const RowView& message, const RowView& listRow, const QString& address,
                                  const QString& messageId);
     void log(const LogText& text) { pass_.AddStatus(QStringLiteral("SMTP"), text); }
@@ -56,6 +59,9 @@ private:
     const ListTable& list_;
     MailSender& sender_;
     std::optional<SequenceParts> sequenceParts_;
+    // Addresses of the sequence message in hand whose earlier acceptance is
+    // still to be carried into their rows.
+    QSet<QString> acceptedRowNotMovedOn_;
     struct DueDate {
         int followUp;
         QDate today;

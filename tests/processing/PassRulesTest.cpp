@@ -517,3 +517,47 @@ TEST_F(PassRules, BounceReportIsRegisteredOnceAndTheAddressGetsNothingMore)
     EXPECT_TRUE(fakes.outbox.sent.isEmpty());
     EXPECT_EQ(followUpOf(QStringLiteral("nobody@rig.test")), 0);
 }
+
+// The row of a subscriber whose message the server accepted cannot be moved
+// on at all: the message still goes out once only. The next checks move the
+// row on once they can, and send nothing.
+TEST_F(PassRules, AcceptedMessageWhoseRowCannotBeMovedOnIsNotSentAgain)
+{
+    addResponder(responder());
+    SequenceMessage welcome;
+    welcome.plain = QStringLiteral("Hello");
+    addMessage(2, welcome);
+    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("ann@example.test"), 0, QDate::currentDate());
+    db.exec(QStringLiteral("CREATE EXCEPTION E_REFUSED 'refused by the test'"));
+    db.exec(QStringLiteral("CREATE TRIGGER T_REFUSE FOR EMLNEWS BEFORE UPDATE AS BEGIN EXCEPTION E_REFUSED; END"));
+    const auto history = [&] {
+        QStringList results;
+        for (const QVariantMap& row : rows(QStringLiteral("SELECT SENDRESULT FROM TBLEMAILHISTORY")))
+            results << row.value("SENDRESULT").toString().trimmed();
+        return results;
+    };
+
+    PassRun run = runPass();
+    EXPECT_EQ(run.countStartingWith(QStringLiteral("ERR: The message to ann@example.test was accepted by the server")), 1)
+        << run.joined().toStdString();
+    EXPECT_EQ(fakes.outbox.sent.size(), 1);
+    EXPECT_EQ(history(), QStringList{QString::fromLatin1(AcceptedRowNotMovedOn)});
+
+    run = runPass();
+    EXPECT_EQ(fakes.outbox.sent.size(), 1) << run.joined().toStdString();
+    EXPECT_EQ(run.countStartingWith(QStringLiteral("ERR: The message to ann@example.test was accepted on an earlier "
+                                                   "check and is not sent again")),
+              1);
+    EXPECT_EQ(followUpOf(QStringLiteral("ann@example.test")), 0);
+
+    db.exec(QStringLiteral("DROP TRIGGER T_REFUSE"));
+    run = runPass();
+    EXPECT_EQ(fakes.outbox.sent.size(), 1) << run.joined().toStdString();
+    EXPECT_TRUE(run.has(QStringLiteral(
+        "SMTP: Email already accepted for ann@example.test on an earlier check; its list row is moved on now")));
+    EXPECT_EQ(followUpOf(QStringLiteral("ann@example.test")), 1);
+    EXPECT_EQ(history(), QStringList{QStringLiteral("OK")});
+
+    run = runPass();
+    EXPECT_EQ(fakes.outbox.sent.size(), 1) << run.joined().toStdString();
+}
