@@ -72,6 +72,14 @@ LogText SentTo(int n)
     return LogText("Email sent to ") + LogText::Text(QStringLiteral("person%1@rig.test").arg(n));
 }
 
+// The mailboxes of two auto-responders: the first one's server never
+// answers STAT, so a pass waits there until it is aborted; the second one's
+// shows whether the pass went on.
+struct StalledFirstMailbox {
+    FakeMailServer slow{Mailbox({On("STAT", "", Then::Stall)})};
+    FakeMailServer second{Mailbox({On("STAT", "+OK 0 0\r\n"), On("QUIT", "+OK\r\n", Then::Close)})};
+};
+
 // Counts how often the first line's size is asked for: once per layout of
 // the whole log.
 class LayoutCountingDelegate : public LogLineDelegate {
@@ -94,6 +102,13 @@ protected:
         // The pass checks an auto-responder's list before it reaches its
         // mailbox.
         createListTable(QStringLiteral("EMLNEWS"));
+    }
+
+    // "First" on the stalled mailbox, then "Second" on the other one.
+    void addResponders(const StalledFirstMailbox& servers)
+    {
+        addFakePop3Responder(2, QStringLiteral("First"), servers.slow.port());
+        addFakePop3Responder(3, QStringLiteral("Second"), servers.second.port());
     }
 
     static ProcessingOptions quick()
@@ -206,18 +221,8 @@ TEST_F(ProcessWindow, ManualPassShowsStatesAndMailTextEscapedThenWaitsForClose)
 
 TEST_F(ProcessWindow, AbortClickIsHandledWhileAServerKeepsThePassWaiting)
 {
-    FakeMailServer slow(Mailbox({On("STAT", "", Then::Stall)}));
-    FakeMailServer second(Mailbox({On("STAT", "+OK 0 0\r\n"), On("QUIT", "+OK\r\n", Then::Close)}));
-    ResponderSetup first;
-    first.id = 2;
-    first.title = QStringLiteral("First");
-    first.useFakePop3(slow.port());
-    addResponder(first);
-    ResponderSetup next = first;
-    next.id = 3;
-    next.title = QStringLiteral("Second");
-    next.useFakePop3(second.port());
-    addResponder(next);
+    StalledFirstMailbox servers;
+    addResponders(servers);
 
     TfrmProcessAR window(nullptr, quick());
     bool clickedWhileRunning = false;
@@ -242,7 +247,7 @@ TEST_F(ProcessWindow, AbortClickIsHandledWhileAServerKeepsThePassWaiting)
     EXPECT_EQ(texts.filter(QStringLiteral("ERR: ")).size(), 1);
     EXPECT_FALSE(texts.contains(QStringLiteral("AR: Auto responder <b>Second</b>")));
     EXPECT_EQ(texts.last(), QStringLiteral("FINISH: Operation Completed"));
-    EXPECT_EQ(second.connections(), 0);
+    EXPECT_EQ(servers.second.connections(), 0);
 }
 
 TEST_F(ProcessWindow, LinesKeepTheirMarkupEscapingAndHeight)
@@ -329,18 +334,8 @@ TEST_F(ProcessWindow, AddingLinesDoesNotLayOutTheLogAgainForEachLine)
 
 TEST_F(ProcessWindow, AbortClickDuringALongRunOfLinesIsSeen)
 {
-    FakeMailServer slow(Mailbox({On("STAT", "", Then::Stall)}));
-    FakeMailServer second(Mailbox({On("STAT", "+OK 0 0\r\n"), On("QUIT", "+OK\r\n", Then::Close)}));
-    ResponderSetup first;
-    first.id = 2;
-    first.title = QStringLiteral("First");
-    first.useFakePop3(slow.port());
-    addResponder(first);
-    ResponderSetup next = first;
-    next.id = 3;
-    next.title = QStringLiteral("Second");
-    next.useFakePop3(second.port());
-    addResponder(next);
+    StalledFirstMailbox servers;
+    addResponders(servers);
 
     TfrmProcessAR window(nullptr, quick());
     // While the pass waits for the first server, lines pour in; the click
@@ -375,7 +370,7 @@ TEST_F(ProcessWindow, AbortClickDuringALongRunOfLinesIsSeen)
     const QStringList texts = logTexts(window);
     EXPECT_FALSE(texts.contains(QStringLiteral("AR: Auto responder <b>Second</b>")));
     EXPECT_EQ(texts.last(), QStringLiteral("FINISH: Operation Completed"));
-    EXPECT_EQ(second.connections(), 0);
+    EXPECT_EQ(servers.second.connections(), 0);
 }
 
 TEST(ProcessWindowWithoutDatabase, RunReportsWhyAndStillWritesTheLog)
