@@ -3,6 +3,7 @@
 // the list following a burst of lines without laying the log out again for
 // each, and a click handled while a mail server keeps the pass waiting or
 // while lines pour in.
+#include "EventWait.h"
 #include "FakeMailServer.h"
 #include "PassTestSupport.h"
 #include "ProgramFolder.h"
@@ -13,9 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QScrollBar>
-#include <QThread>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QListView>
@@ -46,20 +45,6 @@ QStringList logTexts(const TfrmProcessAR& window)
     for (int i = 0; i < log->rowCount(); ++i)
         texts << log->index(i, 0).data().toString();
     return texts;
-}
-
-// Handles events until the condition holds; false after timeoutMs.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 bool passOver(const TfrmProcessAR& window)
@@ -148,7 +133,7 @@ protected:
     static void showAfterStartUpPass(TfrmProcessAR& window)
     {
         window.show();
-        ASSERT_TRUE(waitUntil([&] { return passOver(window); }));
+        ASSERT_TRUE(WaitUntil([&] { return passOver(window); }));
     }
 
 };
@@ -278,7 +263,7 @@ TEST_F(ProcessWindow, LinesKeepTheirMarkupEscapingAndHeight)
     };
     for (const Case& c : cases)
         window.AddStatus(c.label, c.text);
-    ASSERT_TRUE(waitUntil([&] { return window.ProgStatus->model()->rowCount() == before + cases.size(); }));
+    ASSERT_TRUE(WaitUntil([&] { return window.ProgStatus->model()->rowCount() == before + cases.size(); }));
 
     const QAbstractItemModel* log = window.ProgStatus->model();
     for (int i = 0; i < cases.size(); ++i) {
@@ -308,7 +293,7 @@ TEST_F(ProcessWindow, ListFollowsTheLastLineOfABurstOnceLinesAreShown)
         window.AddStatus(QStringLiteral("SMTP"), SentTo(n));
 
     const QAbstractItemModel* log = window.ProgStatus->model();
-    ASSERT_TRUE(waitUntil([&] { return window.ProgStatus->currentIndex().row() == before + Burst - 1; }))
+    ASSERT_TRUE(WaitUntil([&] { return window.ProgStatus->currentIndex().row() == before + Burst - 1; }))
         << "current row " << window.ProgStatus->currentIndex().row() << " of " << log->rowCount();
     EXPECT_EQ(log->rowCount(), before + Burst);
     EXPECT_EQ(window.ProgStatus->currentIndex().data().toString(), QStringLiteral("SMTP: Email sent to person2999@rig.test"));
@@ -327,7 +312,7 @@ TEST_F(ProcessWindow, AddingLinesDoesNotLayOutTheLogAgainForEachLine)
     constexpr int Lines = 500;
     for (int n = 0; n < Lines; ++n)
         window.AddStatus(QStringLiteral("SMTP"), SentTo(n));
-    ASSERT_TRUE(waitUntil([&] { return window.ProgStatus->currentIndex().row() == window.ProgStatus->model()->rowCount() - 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return window.ProgStatus->currentIndex().row() == window.ProgStatus->model()->rowCount() - 1; }));
     // Shown a few times a second, not after every line.
     EXPECT_LT(counting.layouts, Lines / 10);
 }
