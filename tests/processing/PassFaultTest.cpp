@@ -25,8 +25,31 @@ QList<FakeStep> SmtpGreeting()
     return {Send("220 fake ESMTP\r\n"), On("EHLO", "250-fake\r\n250 8BITMIME\r\n"), On("NOOP", "250 2.0.0 Ok\r\n")};
 }
 
+// A plain SMTP session as far as the server's reply to RCPT.
+QList<FakeStep> SmtpUpToRecipient(const QByteArray& recipientReply)
+{
+    return SmtpGreeting() + QList<FakeStep>{On("MAIL FROM", "250 2.1.0 Ok\r\n"), On("RCPT", recipientReply)};
+}
+
 class PassFaults : public PassFixture {
 protected:
+    // "News" with message one due today for ann@example.test.
+    void addNewsWithMessageOneDueForAnn()
+    {
+        const ResponderSetup setup = responder(2, QStringLiteral("News"));
+        addResponder(setup);
+        SequenceMessage welcome;
+        welcome.plain = QStringLiteral("Hello");
+        addMessage(2, welcome);
+        addSubscriber(setup.table, QStringLiteral("ann@example.test"), 0, QDate::currentDate());
+    }
+
+    // Every auto-responder sends through this server.
+    void sendThrough(const FakeMailServer& smtp)
+    {
+        db.exec(QStringLiteral("UPDATE TBLAUTORESPONSE SET SMTPSERVER = '127.0.0.1', SMTPPORTNO = %1").arg(smtp.port()));
+    }
+
     // An auto-responder with a list table of its own.
     ResponderSetup responder(qint64 id, const QString& title)
     {
@@ -97,19 +120,13 @@ TEST_F(PassFaults, BlankPop3ServerIsSkippedAndItsFollowUpsAreStillSent)
 
 TEST_F(PassFaults, RefusedRecipientIsRecordedAndRetriedOnTheNextPass)
 {
-    ResponderSetup setup = responder(2, QStringLiteral("News"));
-    addResponder(setup);
-    SequenceMessage welcome;
-    welcome.plain = QStringLiteral("Hello");
-    addMessage(2, welcome);
-    addSubscriber(setup.table, QStringLiteral("ann@example.test"), 0, QDate::currentDate());
+    addNewsWithMessageOneDueForAnn();
     const QByteArray refusal = "550 5.1.1 <ann@example.test>: Recipient address rejected: User unknown in local recipient table";
 
     {
-        FakeMailServer refusing(SmtpGreeting()
-                                + QList<FakeStep>{On("MAIL FROM", "250 2.1.0 Ok\r\n"), On("RCPT", refusal + "\r\n"),
-                                                  On("QUIT", "221 Bye\r\n", Then::Close)});
-        db.exec(QStringLiteral("UPDATE TBLAUTORESPONSE SET SMTPSERVER = '127.0.0.1', SMTPPORTNO = %1").arg(refusing.port()));
+        FakeMailServer refusing(SmtpUpToRecipient(refusal + "\r\n")
+                                + QList<FakeStep>{On("QUIT", "221 Bye\r\n", Then::Close)});
+        sendThrough(refusing);
         const PassRun run = runPass();
         SCOPED_TRACE(run.joined().toStdString());
         EXPECT_TRUE(run.has(QStringLiteral("SMTP: ERROR: ") + QString::fromLatin1(refusal)));
@@ -119,10 +136,8 @@ TEST_F(PassFaults, RefusedRecipientIsRecordedAndRetriedOnTheNextPass)
         EXPECT_EQ(row.first().value("FOLLOWUPDATE").toDate(), QDate::currentDate());
     }
     {
-        FakeMailServer accepting(SmtpGreeting()
-                                 + QList<FakeStep>{On("MAIL FROM", "250 2.1.0 Ok\r\n"), On("RCPT", "250 2.1.5 Ok\r\n"),
-                                                   OnData("250 2.0.0 Ok: queued\r\n"),
-                                                   On("QUIT", "221 Bye\r\n", Then::Close)});
+        FakeMailServer accepting(SmtpUpToRecipient("250 2.1.5 Ok\r\n")
+                                 + QList<FakeStep>{OnData("250 2.0.0 Ok: queued\r\n"), On("QUIT", "221 Bye\r\n", Then::Close)});
         db.exec(QStringLiteral("UPDATE TBLAUTORESPONSE SET SMTPPORTNO = %1").arg(accepting.port()));
         const PassRun run = runPass();
         SCOPED_TRACE(run.joined().toStdString());
@@ -189,17 +204,8 @@ TEST_F(PassFaults, BrokenConnectionEndsOnlyThatMailboxsWork)
                                                 c.retrieve});
         FakeMailServer next(Pop3Greeting() + QList<FakeStep>{On("STAT", "+OK 0 0\r\n"), On("QUIT", "+OK\r\n", Then::Close)});
         db.exec(QStringLiteral("DELETE FROM TBLAUTORESPONSE"));
-        ResponderSetup first;
-        first.id = 2;
-        first.title = QStringLiteral("Alpha");
-        first.table = QStringLiteral("EMLALPHA");
-        first.useFakePop3(broken.port());
-        addResponder(first);
-        ResponderSetup second = first;
-        second.id = 3;
-        second.title = QStringLiteral("Beta");
-        second.useFakePop3(next.port());
-        addResponder(second);
+        addFakePop3Responder(2, QStringLiteral("Alpha"), broken.port(), QStringLiteral("EMLALPHA"));
+        addFakePop3Responder(3, QStringLiteral("Beta"), next.port(), QStringLiteral("EMLALPHA"));
         if (rows(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'EMLALPHA'")).isEmpty())
             createListTable(QStringLiteral("EMLALPHA"));
 
@@ -228,16 +234,10 @@ TEST_F(PassFaults, BrokenConnectionEndsOnlyThatMailboxsWork)
 // recorded as sent so that it does not go out again.
 TEST_F(PassFaults, ConnectionClosedRightAfterTheServerAcceptedCountsAsSent)
 {
-    ResponderSetup setup = responder(2, QStringLiteral("News"));
-    addResponder(setup);
-    SequenceMessage welcome;
-    welcome.plain = QStringLiteral("Hello");
-    addMessage(2, welcome);
-    addSubscriber(setup.table, QStringLiteral("ann@example.test"), 0, QDate::currentDate());
-    FakeMailServer closing(SmtpGreeting()
-                           + QList<FakeStep>{On("MAIL FROM", "250 2.1.0 Ok\r\n"), On("RCPT", "250 2.1.5 Ok\r\n"),
-                                             OnData("250 2.0.0 Ok: queued\r\n", Then::Close)});
-    db.exec(QStringLiteral("UPDATE TBLAUTORESPONSE SET SMTPSERVER = '127.0.0.1', SMTPPORTNO = %1").arg(closing.port()));
+    addNewsWithMessageOneDueForAnn();
+    FakeMailServer closing(SmtpUpToRecipient("250 2.1.5 Ok\r\n")
+                           + QList<FakeStep>{OnData("250 2.0.0 Ok: queued\r\n", Then::Close)});
+    sendThrough(closing);
 
     const PassRun run = runPass();
     SCOPED_TRACE(run.joined().toStdString());

@@ -94,7 +94,19 @@ TEST(PassLog, UnwritableFolderIsReportedNotIgnored)
     EXPECT_TRUE(result.logFileError.contains(QStringLiteral("could not be written"))) << result.logFileError.toStdString();
 }
 
-class PassRunTest : public PassFixture {};
+class PassRunTest : public PassFixture {
+protected:
+    // A pass that is asked to abort as soon as it has logged this line.
+    PassRun runPassAbortingAt(const QString& abortLine)
+    {
+        RecordingObserver observer;
+        observer.onLine = [&abortLine](const LogLine& line, ProcessingPass& pass) {
+            if (line.text == abortLine)
+                pass.RequestAbort();
+        };
+        return runPass(&observer);
+    }
+};
 
 TEST_F(PassRunTest, NoAutoRespondersGivesTheBlankAndFinishLinesAndTheFile)
 {
@@ -127,12 +139,7 @@ TEST_F(PassRunTest, AbortDuringTheSecondMailboxStopsItWithoutQuitAndSkipsTheRest
         addResponder(setup);
     }
 
-    RecordingObserver observer;
-    observer.onLine = [](const LogLine& line, ProcessingPass& pass) {
-        if (line.text == QLatin1String("AR: Auto responder <b>Beta</b>"))
-            pass.RequestAbort();
-    };
-    const PassRun run = runPass(&observer);
+    const PassRun run = runPassAbortingAt(QStringLiteral("AR: Auto responder <b>Beta</b>"));
     SCOPED_TRACE(run.joined().toStdString());
 
     EXPECT_EQ(run.countStartingWith(QStringLiteral("POP3: Messages on server 0")), 1);
@@ -166,12 +173,7 @@ TEST_F(PassRunTest, AbortStopsACommandThatWaitsAndTheMailboxIsLeftAsAfterALostCo
     mailbox.stallAt = 2;
     fakes.mailbox(1003);
 
-    RecordingObserver observer;
-    observer.onLine = [](const LogLine& line, ProcessingPass& pass) {
-        if (line.text == QLatin1String("POP3: <b>Subject: subscribe bob@rig.test</b>"))
-            pass.RequestAbort();
-    };
-    const PassRun run = runPass(&observer);
+    const PassRun run = runPassAbortingAt(QStringLiteral("POP3: <b>Subject: subscribe bob@rig.test</b>"));
     SCOPED_TRACE(run.joined().toStdString());
 
     EXPECT_EQ(run.countStartingWith(QStringLiteral("ERR: ")), 1);

@@ -32,6 +32,17 @@ protected:
         setup.useFakeClients(MailboxPort);
         return setup;
     }
+    // The auto-responder with message one, "Hello", due today for these
+    // subscribers.
+    void addNewsWithHello(const QStringList& dueToday = {})
+    {
+        addResponder(responder());
+        SequenceMessage welcome;
+        welcome.plain = QStringLiteral("Hello");
+        addMessage(2, welcome);
+        for (const QString& email : dueToday)
+            addSubscriber(QStringLiteral("EMLNEWS"), email, 0, QDate::currentDate());
+    }
     FakeMailbox& mailbox() { return fakes.mailbox(MailboxPort); }
     void deliverRequest(const QString& from, const QString& subject, const QString& body = QString())
     {
@@ -297,12 +308,7 @@ TEST_F(PassRules, MessageAddedToAFinishedSequenceIsDueForEveryoneWhoFinishedIt)
 
 TEST_F(PassRules, RefusedRecipientIsRecordedAndTheNextSubscriberStillGetsTheMessage)
 {
-    addResponder(responder());
-    SequenceMessage welcome;
-    welcome.plain = QStringLiteral("Hello");
-    addMessage(2, welcome);
-    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("ann@example.test"), 0, QDate::currentDate());
-    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("bob@example.test"), 0, QDate::currentDate());
+    addNewsWithHello({QStringLiteral("ann@example.test"), QStringLiteral("bob@example.test")});
     fakes.outbox.refusedRecipients = {QStringLiteral("ann@example.test")};
 
     const PassRun run = runPass();
@@ -374,11 +380,7 @@ TEST_F(PassRules, PoisonFirstMessageNeverHoldsUpTheSubscriptionBehindIt)
 
 TEST_F(PassRules, MessageAcceptedBeforeTheConnectionWasLostCountsAsSent)
 {
-    addResponder(responder());
-    SequenceMessage welcome;
-    welcome.plain = QStringLiteral("Hello");
-    addMessage(2, welcome);
-    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("ann@example.test"), 0, QDate::currentDate());
+    addNewsWithHello({QStringLiteral("ann@example.test")});
     fakes.outbox.dropAfterAccepting = 1;
 
     PassRun run = runPass();
@@ -397,10 +399,7 @@ TEST_F(PassRules, MessageAcceptedBeforeTheConnectionWasLostCountsAsSent)
 
 TEST_F(PassRules, RecordFailureAfterAcceptanceNeverMakesTheMessageGoOutAgain)
 {
-    addResponder(responder());
-    SequenceMessage welcome;
-    welcome.plain = QStringLiteral("Hello");
-    addMessage(2, welcome);
+    addNewsWithHello();
     db.exec(QStringLiteral("CREATE EXCEPTION E_REFUSED 'refused by the test'"));
     db.exec(QStringLiteral("CREATE SEQUENCE G_UPDATES"));
     struct Case {
@@ -473,25 +472,13 @@ TEST_F(PassRules, RequestLabelsFillTheirColumnsOfTheNewRow)
     EXPECT_EQ(run.countStartingWith(QStringLiteral("ERR")), 0);
     const QList<QVariantMap> added = listRows();
     ASSERT_EQ(added.size(), 1);
-    const QVariantMap& row = added.first();
-    EXPECT_EQ(row.value("STATUS").toInt(), 0);
-    EXPECT_EQ(row.value("FOLLOWUP").toInt(), 0);
-    EXPECT_EQ(row.value("EMAIL").toString(), QStringLiteral("subscriber@rig.test"));
-    EXPECT_EQ(row.value("FIRSTNAME").toString(), QStringLiteral("Ann"));
-    EXPECT_EQ(row.value("CITY").toString(), QString::fromUtf8("Москва"));
-    EXPECT_EQ(row.value("SUBJ").toString(), QStringLiteral("Please subscribe me"));
-    EXPECT_EQ(row.value("FOLLOWUPDATE").toDate(), QDate::currentDate());
-    EXPECT_EQ(row.value("ID").toString().size(), 36);
+    expectNewSubscriberFromMoscow(added.first());
     EXPECT_TRUE(mailbox().messages.isEmpty());
 }
 
 TEST_F(PassRules, BounceReportIsRegisteredOnceAndTheAddressGetsNothingMore)
 {
-    addResponder(responder());
-    SequenceMessage welcome;
-    welcome.plain = QStringLiteral("Hello");
-    addMessage(2, welcome);
-    addSubscriber(QStringLiteral("EMLNEWS"), QStringLiteral("nobody@rig.test"), 0, QDate::currentDate());
+    addNewsWithHello({QStringLiteral("nobody@rig.test")});
     db.exec(QStringLiteral("INSERT INTO TBLBOUNCEMSG (ID, BOUNCEMSG) VALUES ('PHRASE-1', 'undelivered mail')"));
     // A delivery report quotes the header block of the message it returns
     // inside a part of its own.

@@ -60,6 +60,18 @@ int PassRun::countStartingWith(const QString& prefix) const
     return n;
 }
 
+void expectNewSubscriberFromMoscow(const QVariantMap& row)
+{
+    EXPECT_EQ(row.value("STATUS").toInt(), 0);
+    EXPECT_EQ(row.value("FOLLOWUP").toInt(), 0);
+    EXPECT_EQ(row.value("EMAIL").toString(), QStringLiteral("subscriber@rig.test"));
+    EXPECT_EQ(row.value("FIRSTNAME").toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(row.value("CITY").toString(), QString::fromUtf8("Москва"));
+    EXPECT_EQ(row.value("SUBJ").toString(), QStringLiteral("Please subscribe me"));
+    EXPECT_EQ(row.value("FOLLOWUPDATE").toDate(), QDate::currentDate());
+    EXPECT_EQ(row.value("ID").toString().size(), 36);
+}
+
 QString Sql(const QString& text)
 {
     return QuoteLiteral(text);
@@ -91,6 +103,15 @@ void PassFixture::addResponder(const ResponderSetup& s)
                 .arg(Sql(s.smtpServer))
                 .arg(s.smtpPort)
                 .arg(Sql(s.separator)));
+}
+
+void PassFixture::addFakePop3Responder(qint64 id, const QString& title, int pop3Port, const QString& table)
+{
+    ResponderSetup setup;
+    setup.id = id;
+    setup.title = title;
+    setup.table = table;
+    addResponder(setup.useFakePop3(pop3Port));
 }
 
 void PassFixture::addMessage(qint64 responderId, const SequenceMessage& m)

@@ -87,6 +87,10 @@ protected:
     // A list table as the designer makes it, plus extra columns.
     void createListTable(const QString& name, const QStringList& extraColumns = {});
     void addResponder(const ResponderSetup& setup);
+    // An auto-responder of this id and title that reads the fake POP3 server
+    // on this port; the rest as ResponderSetup has it.
+    void addFakePop3Responder(qint64 id, const QString& title, int pop3Port,
+                              const QString& table = QStringLiteral("EMLNEWS"));
     void addMessage(qint64 responderId, const SequenceMessage& message);
     void addRule(qint64 responderId, const QString& emailTxt, const QString& fieldName);
     void addSubscriber(const QString& table, const QString& email, int followUp, std::optional<QDate> due);
@@ -104,6 +108,11 @@ protected:
 
 // A message as a person's mail program sends it: UTF-8 plain text.
 QByteArray PersonalMessage(const QString& from, const QString& to, const QString& subject, const QString& body);
+
+// The list row made today by a subscription request from
+// subscriber@rig.test, subject "Please subscribe me", whose body gives the
+// first name Ann and the city Москва (into FIRSTNAME, CITY and SUBJ).
+void expectNewSubscriberFromMoscow(const QVariantMap& row);
 
 // Text to put into a statement as a literal.
 QString Sql(const QString& text);

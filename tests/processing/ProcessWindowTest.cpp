@@ -3,6 +3,7 @@
 // the list following a burst of lines without laying the log out again for
 // each, and a click handled while a mail server keeps the pass waiting or
 // while lines pour in.
+#include "EventWait.h"
 #include "FakeMailServer.h"
 #include "PassTestSupport.h"
 #include "ProgramFolder.h"
@@ -13,9 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QScrollBar>
-#include <QThread>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QListView>
@@ -48,20 +47,6 @@ QStringList logTexts(const TfrmProcessAR& window)
     return texts;
 }
 
-// Handles events until the condition holds; false after timeoutMs.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 bool passOver(const TfrmProcessAR& window)
 {
     return !window.running() && window.btnClose->text() == QLatin1String("&Close");
@@ -71,6 +56,14 @@ LogText SentTo(int n)
 {
     return LogText("Email sent to ") + LogText::Text(QStringLiteral("person%1@rig.test").arg(n));
 }
+
+// The mailboxes of two auto-responders: the first one's server never
+// answers STAT, so a pass waits there until it is aborted; the second one's
+// shows whether the pass went on.
+struct StalledFirstMailbox {
+    FakeMailServer slow{Mailbox({On("STAT", "", Then::Stall)})};
+    FakeMailServer second{Mailbox({On("STAT", "+OK 0 0\r\n"), On("QUIT", "+OK\r\n", Then::Close)})};
+};
 
 // Counts how often the first line's size is asked for: once per layout of
 // the whole log.
@@ -94,6 +87,13 @@ protected:
         // The pass checks an auto-responder's list before it reaches its
         // mailbox.
         createListTable(QStringLiteral("EMLNEWS"));
+    }
+
+    // "First" on the stalled mailbox, then "Second" on the other one.
+    void addResponders(const StalledFirstMailbox& servers)
+    {
+        addFakePop3Responder(2, QStringLiteral("First"), servers.slow.port());
+        addFakePop3Responder(3, QStringLiteral("Second"), servers.second.port());
     }
 
     static ProcessingOptions quick()
@@ -133,7 +133,7 @@ protected:
     static void showAfterStartUpPass(TfrmProcessAR& window)
     {
         window.show();
-        ASSERT_TRUE(waitUntil([&] { return passOver(window); }));
+        ASSERT_TRUE(WaitUntil([&] { return passOver(window); }));
     }
 
 };
@@ -206,18 +206,8 @@ TEST_F(ProcessWindow, ManualPassShowsStatesAndMailTextEscapedThenWaitsForClose)
 
 TEST_F(ProcessWindow, AbortClickIsHandledWhileAServerKeepsThePassWaiting)
 {
-    FakeMailServer slow(Mailbox({On("STAT", "", Then::Stall)}));
-    FakeMailServer second(Mailbox({On("STAT", "+OK 0 0\r\n"), On("QUIT", "+OK\r\n", Then::Close)}));
-    ResponderSetup first;
-    first.id = 2;
-    first.title = QStringLiteral("First");
-    first.useFakePop3(slow.port());
-    addResponder(first);
-    ResponderSetup next = first;
-    next.id = 3;
-    next.title = QStringLiteral("Second");
-    next.useFakePop3(second.port());
-    addResponder(next);
+    StalledFirstMailbox servers;
+    addResponders(servers);
 
     TfrmProcessAR window(nullptr, quick());
     bool clickedWhileRunning = false;
@@ -242,7 +232,7 @@ TEST_F(ProcessWindow, AbortClickIsHandledWhileAServerKeepsThePassWaiting)
     EXPECT_EQ(texts.filter(QStringLiteral("ERR: ")).size(), 1);
     EXPECT_FALSE(texts.contains(QStringLiteral("AR: Auto responder <b>Second</b>")));
     EXPECT_EQ(texts.last(), QStringLiteral("FINISH: Operation Completed"));
-    EXPECT_EQ(second.connections(), 0);
+    EXPECT_EQ(servers.second.connections(), 0);
 }
 
 TEST_F(ProcessWindow, LinesKeepTheirMarkupEscapingAndHeight)
@@ -273,7 +263,7 @@ TEST_F(ProcessWindow, LinesKeepTheirMarkupEscapingAndHeight)
     };
     for (const Case& c : cases)
         window.AddStatus(c.label, c.text);
-    ASSERT_TRUE(waitUntil([&] { return window.ProgStatus->model()->rowCount() == before + cases.size(); }));
+    ASSERT_TRUE(WaitUntil([&] { return window.ProgStatus->model()->rowCount() == before + cases.size(); }));
 
     const QAbstractItemModel* log = window.ProgStatus->model();
     for (int i = 0; i < cases.size(); ++i) {
@@ -303,7 +293,7 @@ TEST_F(ProcessWindow, ListFollowsTheLastLineOfABurstOnceLinesAreShown)
         window.AddStatus(QStringLiteral("SMTP"), SentTo(n));
 
     const QAbstractItemModel* log = window.ProgStatus->model();
-    ASSERT_TRUE(waitUntil([&] { return window.ProgStatus->currentIndex().row() == before + Burst - 1; }))
+    ASSERT_TRUE(WaitUntil([&] { return window.ProgStatus->currentIndex().row() == before + Burst - 1; }))
         << "current row " << window.ProgStatus->currentIndex().row() << " of " << log->rowCount();
     EXPECT_EQ(log->rowCount(), before + Burst);
     EXPECT_EQ(window.ProgStatus->currentIndex().data().toString(), QStringLiteral("SMTP: Email sent to person2999@rig.test"));
@@ -322,25 +312,15 @@ TEST_F(ProcessWindow, AddingLinesDoesNotLayOutTheLogAgainForEachLine)
     constexpr int Lines = 500;
     for (int n = 0; n < Lines; ++n)
         window.AddStatus(QStringLiteral("SMTP"), SentTo(n));
-    ASSERT_TRUE(waitUntil([&] { return window.ProgStatus->currentIndex().row() == window.ProgStatus->model()->rowCount() - 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return window.ProgStatus->currentIndex().row() == window.ProgStatus->model()->rowCount() - 1; }));
     // Shown a few times a second, not after every line.
     EXPECT_LT(counting.layouts, Lines / 10);
 }
 
 TEST_F(ProcessWindow, AbortClickDuringALongRunOfLinesIsSeen)
 {
-    FakeMailServer slow(Mailbox({On("STAT", "", Then::Stall)}));
-    FakeMailServer second(Mailbox({On("STAT", "+OK 0 0\r\n"), On("QUIT", "+OK\r\n", Then::Close)}));
-    ResponderSetup first;
-    first.id = 2;
-    first.title = QStringLiteral("First");
-    first.useFakePop3(slow.port());
-    addResponder(first);
-    ResponderSetup next = first;
-    next.id = 3;
-    next.title = QStringLiteral("Second");
-    next.useFakePop3(second.port());
-    addResponder(next);
+    StalledFirstMailbox servers;
+    addResponders(servers);
 
     TfrmProcessAR window(nullptr, quick());
     // While the pass waits for the first server, lines pour in; the click
@@ -375,7 +355,7 @@ TEST_F(ProcessWindow, AbortClickDuringALongRunOfLinesIsSeen)
     const QStringList texts = logTexts(window);
     EXPECT_FALSE(texts.contains(QStringLiteral("AR: Auto responder <b>Second</b>")));
     EXPECT_EQ(texts.last(), QStringLiteral("FINISH: Operation Completed"));
-    EXPECT_EQ(second.connections(), 0);
+    EXPECT_EQ(servers.second.connections(), 0);
 }
 
 TEST(ProcessWindowWithoutDatabase, RunReportsWhyAndStillWritesTheLog)

@@ -95,15 +95,7 @@ TEST_F(Subscription, RequestAddsTheRowAndMessageOneGoesOutInTheSamePass)
     EXPECT_EQ(run.countStartingWith(QStringLiteral("ERR")), 0);
 
     ASSERT_EQ(added.size(), 1);
-    const QVariantMap& row = added.first();
-    EXPECT_EQ(row.value("STATUS").toInt(), 0);
-    EXPECT_EQ(row.value("FOLLOWUP").toInt(), 0);
-    EXPECT_EQ(row.value("EMAIL").toString(), QStringLiteral("subscriber@rig.test"));
-    EXPECT_EQ(row.value("FIRSTNAME").toString(), QStringLiteral("Ann"));
-    EXPECT_EQ(row.value("CITY").toString(), QString::fromUtf8("Москва"));
-    EXPECT_EQ(row.value("SUBJ").toString(), QStringLiteral("Please subscribe me"));
-    EXPECT_EQ(row.value("FOLLOWUPDATE").toDate(), QDate::currentDate());
-    EXPECT_EQ(row.value("ID").toString().size(), 36);
+    expectNewSubscriberFromMoscow(added.first());
 
     const QList<QVariantMap> after = listRows();
     ASSERT_EQ(after.size(), 1);

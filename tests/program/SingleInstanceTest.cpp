@@ -27,6 +27,18 @@ bool waitForRequest(const int& requests)
     return requests == 1;
 }
 
+// A start in this folder gets the lock and is the copy that a later start
+// asks to show its window.
+void expectNextStartTakesOver(const QString& folder)
+{
+    SingleInstance next(folder);
+    ASSERT_TRUE(next.acquire());
+    int requests = 0;
+    QObject::connect(&next, &SingleInstance::showRequested, [&] { ++requests; });
+    EXPECT_TRUE(SingleInstance::askRunningCopyToShow(folder));
+    EXPECT_TRUE(waitForRequest(requests));
+}
+
 TEST(SingleInstance, SecondStartIsRefusedAndShowsTheRunningCopy)
 {
     QTemporaryDir dir;
@@ -55,12 +67,7 @@ TEST(SingleInstance, NextStartTakesOverOnceTheRunningCopyHasEnded)
         ASSERT_TRUE(ended.acquire());
     }
     EXPECT_FALSE(SingleInstance::askRunningCopyToShow(folder));
-    SingleInstance next(folder);
-    ASSERT_TRUE(next.acquire());
-    int requests = 0;
-    QObject::connect(&next, &SingleInstance::showRequested, [&] { ++requests; });
-    EXPECT_TRUE(SingleInstance::askRunningCopyToShow(folder));
-    EXPECT_TRUE(waitForRequest(requests));
+    expectNextStartTakesOver(folder);
 }
 
 // Not a test of its own: a copy that takes the folder and is killed.
@@ -87,12 +94,7 @@ TEST(SingleInstance, LockOfAKilledCopyIsTakenOver)
     ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit);
     ASSERT_TRUE(QFile::exists(SingleInstance::lockFilePath(folder))) << "the killed copy left no lock";
 
-    SingleInstance next(folder);
-    ASSERT_TRUE(next.acquire());
-    int requests = 0;
-    QObject::connect(&next, &SingleInstance::showRequested, [&] { ++requests; });
-    EXPECT_TRUE(SingleInstance::askRunningCopyToShow(folder));
-    EXPECT_TRUE(waitForRequest(requests));
+    expectNextStartTakesOver(folder);
 }
 
 } // namespace

@@ -88,6 +88,21 @@ void expectCompleteDatabase(const QString& folder)
     EXPECT_EQ(test::Scalar(*dm, "SELECT COUNT(*) FROM TBLSETUP").toInt(), 1);
 }
 
+// The data folder holds the database file alone, and it is complete.
+void expectOnlyTheCompleteDatabase(const QString& folder)
+{
+    EXPECT_EQ(dataFiles(folder), "fibemail.fdb");
+    expectCompleteDatabase(folder);
+}
+
+// A first start that creates the database in the folder, then ends.
+void createDatabase(const QString& folder)
+{
+    Script s;
+    auto dm = makeModule(folder, s);
+    ASSERT_TRUE(dm->DataModuleCreate());
+}
+
 } // namespace
 
 // Not a test of its own: the other process of the tests below.
@@ -138,8 +153,7 @@ TEST(Startup, TwoStartsAtOnceOnAnEmptyFolderLeaveOneCompleteDatabase)
     // it held by the first (embedded, one process holds a file at a time).
     EXPECT_TRUE(first->exitCode() == 0 || second->exitCode() == 0);
 
-    EXPECT_EQ(dataFiles(folder), "fibemail.fdb");
-    expectCompleteDatabase(folder);
+    expectOnlyTheCompleteDatabase(folder);
 }
 
 TEST(Startup, CreationKilledHalfwayIsNotTakenForTheDatabase)
@@ -159,19 +173,14 @@ TEST(Startup, CreationKilledHalfwayIsNotTakenForTheDatabase)
         EXPECT_TRUE(dm->DataModuleCreate());
     }
     EXPECT_EQ(s.asked.size(), 1);
-    EXPECT_EQ(dataFiles(folder), "fibemail.fdb");
-    expectCompleteDatabase(folder);
+    expectOnlyTheCompleteDatabase(folder);
 }
 
 TEST(Startup, FailingCreationLeavesAnExistingDatabaseAlone)
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/";
-    {
-        Script s;
-        auto dm = makeModule(folder, s);
-        ASSERT_TRUE(dm->DataModuleCreate());
-    }
+    ASSERT_NO_FATAL_FAILURE(createDatabase(folder));
     // A start that decided to create while another finished first.
     Script s;
     {
@@ -180,8 +189,7 @@ TEST(Startup, FailingCreationLeavesAnExistingDatabaseAlone)
         EXPECT_FALSE(dm->CreateNewDatabase());
         EXPECT_FALSE(dm->dbFBAuto.isOpen());
     }
-    EXPECT_EQ(dataFiles(folder), "fibemail.fdb");
-    expectCompleteDatabase(folder);
+    expectOnlyTheCompleteDatabase(folder);
 }
 
 TEST(Startup, FirstStartAsksCreatesWelcomesAndConnects)
@@ -276,11 +284,7 @@ TEST(Startup, DatabaseHeldByAnotherProcessSaysTheProgramIsRunning)
         GTEST_SKIP() << "isql-fb is not installed";
     QTemporaryDir dir;
     const QString folder = dir.path() + "/";
-    {
-        Script s;
-        auto dm = makeModule(folder, s);
-        ASSERT_TRUE(dm->DataModuleCreate());
-    }
+    ASSERT_NO_FATAL_FAILURE(createDatabase(folder));
     QProcess holder;
     holder.start(isql, {folder + "data/fibemail.fdb"});
     ASSERT_TRUE(holder.waitForStarted());

@@ -7,23 +7,8 @@
 #include "Transaction.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 namespace mox::test {
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 MenuUnderTest::MenuUnderTest(const QString& programFolder, const WindowCommands& commands)
     : TfrmMenu(programFolder, commands)

@@ -2,6 +2,7 @@
 // A main window and data module started as the program starts them, in a
 // temporary program folder, with the message boxes answered and recorded.
 #include "CountdownDisplay.h"
+#include "EventWait.h"
 #include "DatasetGrid.h"
 #include "MessageBox.h"
 #include "TdmFIB.h"
@@ -33,9 +34,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 
 namespace mox::test {
-
-// Processes events until done() holds or the time is up.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
 // Runs `interact` once on the first visible top-level window of type W,
 // while the test blocks in a modal call made after this object was created.

@@ -5,6 +5,7 @@
 //
 //   mox_ui_screenshots <output folder>
 #include "DatasetGrid.h"
+#include "EventWait.h"
 #include "MessageBox.h"
 #include "ProgramWindows.h"
 #include "Query.h"
@@ -20,18 +21,17 @@
 #include <QDate>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
 #include <functional>
 
 using namespace mox;
+using mox::test::WaitUntil;
 
 namespace {
 
@@ -44,19 +44,6 @@ void Exec(TdmFIB& dm, const QString& sql, const QList<std::pair<QString, QVarian
         q.setParam(name, value);
     q.exec();
     dm.TransWrite.commit();
-}
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
 }
 
 void Settle(int ms)

@@ -23,6 +23,22 @@ QByteArray postfixBounce()
     return crlf(file.readAll());
 }
 
+// A delivery report up to the start of its second part (boundary "b"):
+// the caller writes that part's header and body.
+QByteArray deliveryReportHead()
+{
+    return crlf("From: MAILER-DAEMON@mail.rig.test\n"
+                "Subject: Undelivered Mail Returned to Sender\n"
+                "MIME-Version: 1.0\n"
+                "Content-Type: multipart/report; report-type=delivery-status; boundary=\"b\"\n"
+                "\n"
+                "--b\n"
+                "Content-Type: text/plain\n"
+                "\n"
+                "Delivery failed.\n"
+                "--b\n");
+}
+
 QStringList linesWithTag(const QStringList& lines)
 {
     QStringList found;
@@ -150,19 +166,7 @@ TEST(IncomingMessage, BouncesOfOurOwnMessagesGiveBackTheRecipient)
     const QByteArray sent = OutgoingMessage(fields).serialise();
 
     // A report that returns the whole message.
-    const QByteArray report = crlf("From: MAILER-DAEMON@mail.rig.test\n"
-                                   "Subject: Undelivered Mail Returned to Sender\n"
-                                   "MIME-Version: 1.0\n"
-                                   "Content-Type: multipart/report; report-type=delivery-status; boundary=\"b\"\n"
-                                   "\n"
-                                   "--b\n"
-                                   "Content-Type: text/plain\n"
-                                   "\n"
-                                   "Delivery failed.\n"
-                                   "--b\n"
-                                   "Content-Type: message/rfc822\n"
-                                   "\n")
-        + sent + crlf("\n--b--\n");
+    const QByteArray report = deliveryReportHead() + crlf("Content-Type: message/rfc822\n\n") + sent + crlf("\n--b--\n");
     // A report that quotes the header in its own text.
     QByteArray quoted = crlf("From: postmaster@other.test\nSubject: failure notice\n\n"
                              "Sorry, we were unable to deliver your message.\n\n--- Below this line is a copy ---\n\n");
@@ -181,16 +185,7 @@ TEST(IncomingMessage, BouncesOfOurOwnMessagesGiveBackTheRecipient)
 TEST(IncomingMessage, NulByteKeepsTheRestOfAPart)
 {
     const QByteArray nul(1, '\0');
-    const QByteArray reportHead = crlf("From: MAILER-DAEMON@mail.rig.test\n"
-                                       "Subject: Undelivered Mail Returned to Sender\n"
-                                       "MIME-Version: 1.0\n"
-                                       "Content-Type: multipart/report; report-type=delivery-status; boundary=\"b\"\n"
-                                       "\n"
-                                       "--b\n"
-                                       "Content-Type: text/plain\n"
-                                       "\n"
-                                       "Delivery failed.\n"
-                                       "--b\n");
+    const QByteArray reportHead = deliveryReportHead();
     struct Case {
         const char* name;
         QByteArray raw;
