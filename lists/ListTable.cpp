@@ -128,6 +128,13 @@ void ListTable::prepareRowsOfAddress(Dataset& dataset, const QString& address) c
     dataset.setParam(QStringLiteral("EMAIL"), address);
 }
 
+void ListTable::prepareRowsOfSubscriber(Dataset& dataset, const QString& address) const
+{
+    const QString column = columns_.email.isEmpty() ? EmailColumn : columns_.email;
+    prepare(dataset, QStringLiteral("SELECT * FROM %1 WHERE %2 = :ADDRESS").arg(name_, column));
+    dataset.setParam(QStringLiteral("ADDRESS"), address);
+}
+
 void ListTable::prepareForAppending(Dataset& dataset) const
 {
     prepare(dataset, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(name_));

@@ -66,6 +66,10 @@ public:
     void prepareAllRows(Dataset& dataset) const;
     // The rows of one address (EMAIL), bound, never written into the text.
     void prepareRowsOfAddress(Dataset& dataset, const QString& address) const;
+    // The rows whose working e-mail column (FLDEMAIL, where a subscription
+    // writes the sender) holds the address; EMAIL when the table was opened
+    // without working columns.
+    void prepareRowsOfSubscriber(Dataset& dataset, const QString& address) const;
     // No rows, ready for appending.
     void prepareForAppending(Dataset& dataset) const;
     // The rows that have had sentCount messages and are due by today,

@@ -77,7 +77,7 @@ bool MailboxProcessor::fitsListColumn(const QString& column, const QString& addr
 bool MailboxProcessor::isOnList(const QString& address)
 {
     Dataset rows(pass_.database(), pass_.FIBTransEmail);
-    list_.prepareRowsOfAddress(rows, address.trimmed());
+    list_.prepareRowsOfSubscriber(rows, address.trimmed());
     rows.open(1);
     return rows.rowCount() > 0;
 }

@@ -150,6 +150,25 @@ TEST_F(PassRules, SecondRequestOfASubscribedAddressIsRefusedAndDeletedWithOrWith
     }
 }
 
+// A subscription writes the sender into the auto-responder's own e-mail
+// column, which need not be EMAIL: a second request is looked up there.
+TEST_F(PassRules, SecondRequestIsFoundInTheAutoRespondersOwnAddressColumn)
+{
+    addResponder(responder());
+    db.exec(QStringLiteral("ALTER TABLE EMLNEWS ADD ADDRESS EMAILADDR"));
+    db.exec(QStringLiteral("UPDATE TBLAUTORESPONSE SET FLDEMAIL = 'ADDRESS'"));
+    for (int pass = 1; pass <= 2; ++pass) {
+        deliverRequest(QStringLiteral("alice@rig.test"), QStringLiteral("subscribe"));
+        const PassRun run = runPass();
+        SCOPED_TRACE(run.joined().toStdString());
+        EXPECT_EQ(run.countStartingWith(QStringLiteral("ERR: alice@rig.test is already on the list")), pass == 1 ? 0 : 1);
+        EXPECT_TRUE(mailbox().messages.isEmpty());
+    }
+    const QList<QVariantMap> stored = listRows();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().value("ADDRESS").toString().trimmed(), QStringLiteral("alice@rig.test"));
+}
+
 TEST_F(PassRules, ZeroDayMessagesGoOutInOrderInOnePassAndTheRequestCanStayOnTheServer)
 {
     ResponderSetup setup = responder();
