@@ -166,16 +166,18 @@ void recordsAlone(TdmFIB& dm)
         return send;
     };
     const double count = std::max<double>(1, ids.size());
+    // As the pass records: one recorder whose statements stay prepared.
+    SendRecorder recorder(dm.dbFBAuto, t);
     Stopwatch clock;
     for (const QString& id : ids)
-        RecordAcceptedSend(dm.dbFBAuto, t, sendTo(id, 2));
+        recorder.record(sendTo(id, 2));
     figure("record of an accepted send, one commit (now), per message", clock.ms() / count, "ms");
     // The earlier way: the row posted and the history row written in two
     // commits of their own.
     clock.restart();
     for (const QString& id : ids) {
         const AcceptedSend send = sendTo(id, 3);
-        AdvanceSubscriberRow(dm.dbFBAuto, t, send);
+        recorder.advanceRow(send);
         AddEmailHistory(send.responderId, send.sequenceNo, send.email, QStringLiteral("OK"));
     }
     figure("the same as two commits (before), per message", clock.ms() / count, "ms");

@@ -77,14 +77,4 @@ void SendRecorder::insertHistory(const AcceptedSend& send)
     q.exec();
 }
 
-void RecordAcceptedSend(Database& db, Transaction& t, const AcceptedSend& send)
-{
-    SendRecorder(db, t).record(send);
-}
-
-void AdvanceSubscriberRow(Database& db, Transaction& t, const AcceptedSend& send)
-{
-    SendRecorder(db, t).advanceRow(send);
-}
-
 } // namespace mox

@@ -57,10 +57,4 @@ private:
     std::unique_ptr<Query> insert_;
 };
 
-// One record with statements of its own; see SendRecorder::record.
-void RecordAcceptedSend(Database& db, Transaction& t, const AcceptedSend& send);
-
-// One row update with a statement of its own; see SendRecorder::advanceRow.
-void AdvanceSubscriberRow(Database& db, Transaction& t, const AcceptedSend& send);
-
 } // namespace mox

@@ -56,8 +56,7 @@ protected:
 
 TEST_F(SendRecordTest, OneRecorderRecordsSendAfterSendAcrossCommitsAndTables)
 {
-    Transaction t(db.dm().dbFBAuto, {QStringLiteral("isc_tpb_write"), QStringLiteral("isc_tpb_read_committed"),
-                                     QStringLiteral("isc_tpb_wait"), QStringLiteral("isc_tpb_no_rec_version")});
+    Transaction t(db.dm().dbFBAuto, TransactionKind::ReadCommittedWait);
     SendRecorder recorder(db.dm().dbFBAuto, t);
     recorder.record(send(QStringLiteral("EMLONE"), QStringLiteral("R1"), QStringLiteral("ann@rig.test")));
     recorder.record(send(QStringLiteral("EMLONE"), QStringLiteral("R2"), QStringLiteral("bob@rig.test")));
@@ -78,8 +77,7 @@ TEST_F(SendRecordTest, RefusedRecordLeavesNothingAndTheNextOneStillGoesIn)
     db.exec(QStringLiteral("CREATE EXCEPTION E_REFUSED 'refused by the test'"));
     db.exec(QStringLiteral("CREATE TRIGGER T_REFUSE FOR TBLEMAILHISTORY BEFORE INSERT AS BEGIN "
                            "IF (NEW.EMAIL = 'ann@rig.test') THEN EXCEPTION E_REFUSED; END"));
-    Transaction t(db.dm().dbFBAuto, {QStringLiteral("isc_tpb_write"), QStringLiteral("isc_tpb_read_committed"),
-                                     QStringLiteral("isc_tpb_wait"), QStringLiteral("isc_tpb_no_rec_version")});
+    Transaction t(db.dm().dbFBAuto, TransactionKind::ReadCommittedWait);
     SendRecorder recorder(db.dm().dbFBAuto, t);
     EXPECT_THROW(recorder.record(send(QStringLiteral("EMLONE"), QStringLiteral("R1"), QStringLiteral("ann@rig.test"))),
                  DatabaseError);

@@ -44,9 +44,7 @@ protected:
         db.exec("INSERT INTO EMLCHECK (ID, EMAIL, FOLLOWUP) WITH RECURSIVE R (N) AS (SELECT 0 FROM RDB$DATABASE "
                 "UNION ALL SELECT N + 1 FROM R WHERE N < 299) "
                 "SELECT 'K' || LPAD(N, 4, '0'), 'p' || LPAD(N, 4, '0') || '@rig.test', 0 FROM R");
-        trans = std::make_unique<Transaction>(db.dm().dbFBAuto,
-                                              QStringList{"isc_tpb_write", "isc_tpb_read_committed", "isc_tpb_wait",
-                                                          "isc_tpb_no_rec_version"});
+        trans = std::make_unique<Transaction>(db.dm().dbFBAuto, TransactionKind::ReadCommittedWait);
     }
 
     test::TestDatabase db;

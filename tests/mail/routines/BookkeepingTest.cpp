@@ -47,8 +47,7 @@ TEST_F(Bookkeeping, BounceRegisterReturnsItsOutcomeAsText)
 // transaction that has ended counts as "not bounced", never as an error.
 TEST_F(Bookkeeping, BounceLookupSeesAddressesRegisteredWhileItsTransactionRuns)
 {
-    Transaction t(db.dm().dbFBAuto, {QStringLiteral("isc_tpb_write"), QStringLiteral("isc_tpb_read_committed"),
-                                     QStringLiteral("isc_tpb_wait"), QStringLiteral("isc_tpb_no_rec_version")});
+    Transaction t(db.dm().dbFBAuto, TransactionKind::ReadCommittedWait);
     t.start();
     BounceLookup lookup(db.dm().dbFBAuto, t);
     EXPECT_FALSE(lookup.isBounced("gone@rig.test"));
