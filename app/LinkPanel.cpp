@@ -86,10 +86,7 @@ LinkPanel::LinkPanel(QWidget* parent) : QFrame(parent)
     links->addStretch(1);
     for (QLabel* line : {lnkEditResponder, lnkFollowUp, lnkDeleteBounce, lnkProcessAuto, lblSpecialEmail})
         connect(line, &QLabel::linkActivated, this, &LinkPanel::anchorClicked);
-    // Enabled once their windows are part of the program.
-    lnkFollowUp->setEnabled(false);
-    lnkDeleteBounce->setEnabled(false);
-    lblSpecialEmail->setEnabled(false);
+    // The main window enables the lines whose commands are registered.
 }
 
 void LinkPanel::showTitle(const QString& title)

@@ -28,6 +28,8 @@ struct WindowCommandContext {
     QWidget* parent = nullptr;
     TdmFIB& dm;
     QVariant selectedResponderId;
+    // The list table the subscriber grid shows (empty when none).
+    QString shownListTable;
 };
 
 struct WindowCommand {
@@ -57,6 +59,10 @@ std::function<void(const WindowCommandContext&)> modalWindow()
 
 // The page name of the application menu's entries.
 inline const QString kApplicationMenu = QStringLiteral("Application menu");
+// The page of the commands that the link lines above the subscriber grid
+// run: each command's id is the anchor's name ("followup", "deletebounce",
+// "specialmail"). They appear on no tool bar page and in no menu.
+inline const QString kLinkAnchors = QStringLiteral("Link anchors");
 
 class WindowCommands {
 public:

@@ -160,7 +160,7 @@ void TfrmMenu::buildToolBarPages()
         return actions;
     };
     for (const QString& title : commands_.pages()) {
-        if (title == kApplicationMenu)
+        if (title == kApplicationMenu || title == kLinkAnchors)
             continue;
         auto* page = new QToolBar(title);
         page->setObjectName(QStringLiteral("page") + title);
@@ -242,6 +242,8 @@ void TfrmMenu::buildLists()
     connect(pnlOptions, &LinkPanel::anchorClicked, this, &TfrmMenu::lnkEditResponderAnchorClick);
     // As their actions: enabled once their windows are part of the program.
     pnlOptions->setAnchorEnabled(QStringLiteral("edit"), commandAction(QStringLiteral("edit_autoResponder"))->isEnabled());
+    for (const char* anchor : {"followup", "deletebounce", "specialmail"})
+        pnlOptions->setAnchorEnabled(QLatin1String(anchor), commands_.find(QLatin1String(anchor)) != nullptr);
 
     gridEmail = new DatasetGrid;
     gridEmail->setObjectName(QStringLiteral("gridEmail"));
@@ -517,7 +519,7 @@ void TfrmMenu::runWindowCommand(const QString& id)
         return;
     if (command->needsOpenList && !(responders_ && responders_->isOpen()))
         return;
-    const WindowCommandContext context{this, *dm_, selectedResponderId()};
+    const WindowCommandContext context{this, *dm_, selectedResponderId(), shownListTable()};
     runModal([&] { command->open(context); }, command->pausesCheckTimer);
     if (command->reloadsLists)
         ReloadResponderList();
@@ -646,8 +648,8 @@ void TfrmMenu::lnkEditResponderAnchorClick(const QString& anchor)
         edit_autoResponderExecute();
     else if (name == QLatin1String("processauto"))
         RunManualCheck();
-    // "followup", "deletebounce" and "specialmail" open their windows here
-    // once those are part of the program.
+    else if (const WindowCommand* command = commands_.find(name); command && command->page == kLinkAnchors)
+        runWindowCommand(name);
     ReloadResponderList();
 }
 

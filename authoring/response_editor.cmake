@@ -1,0 +1,2 @@
+# The response text editor.
+target_sources(mox_authoring_ui PRIVATE ResponseEditorStub.cpp)

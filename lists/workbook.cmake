@@ -1,0 +1,2 @@
+# Workbook (.xlsx) reading and writing.
+target_sources(mox_lists PRIVATE WorkbookStub.cpp)
