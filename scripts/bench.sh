@@ -28,3 +28,9 @@ echo "== pass window"
 
 echo "== main window"
 "$build/bench/menu_bench"
+
+# The windows' benchmarks, each with its own script in bench/.
+for part in "$root"/bench/*.sh; do
+  [ -e "$part" ] || continue
+  BUILD="$build" bash "$part"
+done
