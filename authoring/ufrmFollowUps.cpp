@@ -146,6 +146,12 @@ void TfrmFollowUps::RefreshSequence()
     model_->reset();
     for (const char* hidden : {"ID", "IDRESPONSE"})
         cxGridResponder->setColumnHidden(fibResponder->fieldIndex(QLatin1String(hidden)), true);
+    // The grid shows number, title, interval.
+    QHeaderView* header = cxGridResponder->horizontalHeader();
+    const int title = header->visualIndex(fibResponder->fieldIndex(QStringLiteral("TITLE")));
+    const int interval = header->visualIndex(fibResponder->fieldIndex(QStringLiteral("FOLLOWWHEN")));
+    if (title > interval)
+        header->moveSection(title, interval);
     const int rows = fibResponder->rowCount();
     if (rows > 0)
         cxGridResponder->selectRow(std::clamp(keep, 0, rows - 1));
