@@ -548,7 +548,11 @@ void TfrmAutoResponder::btnAlterTableClick()
     const QString table = record_.text(QStringLiteral("TBLNAME"));
     if (!record_.isLoaded() || table.isEmpty() || !alterTableDesigner)
         return;
-    guarded([&] { alterTableDesigner(dm_, this, table); });
+    guarded([&] {
+        alterTableDesigner(dm_, this, table);
+        // The new fields are offered at once for the working columns.
+        fillColumnChoices();
+    });
 }
 
 void TfrmAutoResponder::cxButton1Click()

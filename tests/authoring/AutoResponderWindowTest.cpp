@@ -448,9 +448,14 @@ TEST_F(AutoResponderWindow, AlterAndExtractNeedALinkedTable)
     window.createTableDesigner = [](TdmFIB&, QWidget*) { return std::optional<QString>("EMLPEOPLE"); };
     window.btnCreateTable->click();
     QString alteredTable;
-    window.alterTableDesigner = [&](TdmFIB&, QWidget*, const QString& table) { alteredTable = table; };
+    window.alterTableDesigner = [&](TdmFIB& dm, QWidget*, const QString& table) {
+        alteredTable = table;
+        ExecCommitted(dm, "ALTER TABLE EMLPEOPLE ADD SIGNUPMAIL VARCHAR(80)");
+    };
     window.btnAlterTable->click();
     EXPECT_EQ(alteredTable, "EMLPEOPLE") << "the table linked in the window, not yet saved";
+    EXPECT_EQ(window.edtFldEmail->findText("SIGNUPMAIL"), 5) << "a new field is offered at once";
+    EXPECT_EQ(window.edtFldEmail->currentText(), "EMAIL");
 }
 
 // The extraction rules hand the delimiter back for this window to store
