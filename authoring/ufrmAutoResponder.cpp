@@ -19,7 +19,6 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -348,7 +347,9 @@ void TfrmAutoResponder::bindColumns()
             edtDescription->setPlainText(typed);
             edtDescription->moveCursor(QTextCursor::End);
         }
-        record_.setValue(QStringLiteral("DESCRIPTION"), typed.isEmpty() ? QVariant() : QVariant(typed));
+        guarded([&] {
+            record_.setValue(QStringLiteral("DESCRIPTION"), typed.isEmpty() ? QVariant() : QVariant(typed));
+        });
     });
 
     columnBoxes_ = {{edtFldEmail, QStringLiteral("FLDEMAIL")},
@@ -369,7 +370,7 @@ void TfrmAutoResponder::storeColumnChoice(QComboBox* box, const QString& column)
     if (loading_)
         return;
     const QString chosen = box->currentText().trimmed();
-    record_.setValue(column, chosen.isEmpty() ? QVariant() : QVariant(chosen));
+    guarded([&] { record_.setValue(column, chosen.isEmpty() ? QVariant() : QVariant(chosen)); });
 }
 
 void TfrmAutoResponder::NewResponder()
@@ -437,7 +438,7 @@ void TfrmAutoResponder::edtTableNameChosen(int index)
 {
     if (index < 0 || !record_.isLoaded())
         return;
-    record_.setValue(QStringLiteral("TBLNAME"), edtTableName->itemText(index));
+    guarded([&] { record_.setValue(QStringLiteral("TBLNAME"), edtTableName->itemText(index)); });
     fillColumnChoices();
 }
 
