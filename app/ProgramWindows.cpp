@@ -1,5 +1,6 @@
 #include "ProgramWindows.h"
 
+#include "AuthoringCommands.h"
 #include "SettingsCommands.h"
 
 namespace mox {
@@ -7,6 +8,7 @@ namespace mox {
 void registerProgramWindows(WindowCommands& commands)
 {
     registerSettingsCommands(commands);
+    registerAuthoringCommands(commands);
 }
 
 } // namespace mox

@@ -520,6 +520,13 @@ void TfrmMenu::runWindowCommand(const QString& id)
     if (command->needsOpenList && !(responders_ && responders_->isOpen()))
         return;
     const WindowCommandContext context{this, *dm_, selectedResponderId(), shownListTable()};
+    if (command->reloadsLists) {
+        // Such a window may alter or drop the list table the subscriber grid
+        // shows, which the engine refuses while the grid holds it open; the
+        // reload afterwards shows it again. What was typed there is stored.
+        gridEmail->leaveRow();
+        closeSubscriberList();
+    }
     runModal([&] { command->open(context); }, command->pausesCheckTimer);
     if (command->reloadsLists)
         ReloadResponderList();

@@ -77,7 +77,7 @@ TEST_F(MainWindowCommands, PagesAndApplicationMenuKeepTheirCaptionsOrderAndDisab
 {
     ASSERT_TRUE(startProgram());
     EXPECT_EQ(pageTitles(), QStringList({"Edit", "Process", "Setup"}));
-    EXPECT_EQ(page("Edit"), QStringList({"Edit Auto responders...(off)", "New Auto responder...(off)",
+    EXPECT_EQ(page("Edit"), QStringList({"Edit Auto responders...", "New Auto responder...",
                                          "Hide Mox Auto-Responder"}));
     EXPECT_EQ(page("Process"), QStringList({"Maintain email list...(off)", "Send email to list...(off)",
                                             "Maintain bounced emails...(off)"}));
@@ -85,7 +85,7 @@ TEST_F(MainWindowCommands, PagesAndApplicationMenuKeepTheirCaptionsOrderAndDisab
               QStringList({"System settings...", "Bounced mail text...(off)", "Your company details..."}));
     EXPECT_EQ(entries(menu->named<QMenu>("appMenu")->actions()),
               QStringList({"Export Data...(off)", "Import Data...(off)", "-", "E&xit", "-", "About..."}));
-    EXPECT_FALSE(menu->lnkEditResponder->isEnabled());
+    EXPECT_TRUE(menu->lnkEditResponder->isEnabled());
 }
 
 TEST_F(MainWindowCommands, RegisteredWindowsTakeTheirPlaceOrJoinTheirPageAndReloadTheList)
