@@ -16,7 +16,7 @@ public:
     SheetRows(const QString& path, int sheetIndex, const ReadLimits& limits);
 
     bool next(Row& row) override;
-    double progress() const override { return part_->progress(); }
+    double progress() const override { return done_ ? 1.0 : part_->progress(); }
 
 private:
     bool readRow(Row& row);

@@ -10,7 +10,7 @@
 
 namespace mox::test {
 
-void writeZip(const QString& path, const ZipParts& parts)
+void writeZip(const QString& path, const ZipParts& parts, ZipMethod method)
 {
     zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
     if (!zip)
@@ -19,8 +19,9 @@ void writeZip(const QString& path, const ZipParts& parts)
         // A fixed time, so that a fixture written twice is the same file.
         zip_fileinfo info{};
         info.tmz_date = {0, 0, 0, 1, 0, 2024};
-        if (zipOpenNewFileInZip64(zip, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                  Z_DEFAULT_COMPRESSION, 0) != ZIP_OK
+        if (zipOpenNewFileInZip64(zip, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                  method == ZipMethod::Stored ? 0 : Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0)
+                != ZIP_OK
             || zipWriteInFileInZip(zip, bytes.constData(), static_cast<unsigned>(bytes.size())) != ZIP_OK
             || zipCloseFileInZip(zip) != ZIP_OK) {
             zipClose(zip, nullptr);
@@ -175,6 +176,20 @@ FixtureWorkbook peopleWorkbook()
          R"(<row r="6" spans="1:5"><c r="A6" t="s"><v>9</v></c><c r="B6" t="inlineStr"><is><t>Cy</t></is></c>)"
          R"(<c r="C6" s="1"><v>1</v></c><c r="E6" t="b"><v>1</v></c></row>)"});
     workbook.sheets.push_back({"Notes", R"(<row r="1"><c r="A1" t="inlineStr"><is><t>kept apart</t></is></c></row>)"});
+    return workbook;
+}
+
+FixtureWorkbook everyCellWorkbook()
+{
+    FixtureWorkbook workbook = oneSheet(
+        R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c>)"
+        R"(<c r="D1" t="inlineStr"><is><t>in</t></is></c><c r="F1" t="str"><f>A1</f><v>Alpha</v></c></row>)"
+        R"(<row r="2"><c r="A2"><v>42</v></c><c r="B2"><v>2.5</v></c><c r="C2" t="b"><v>1</v></c>)"
+        R"(<c r="D2" t="e"><v>#N/A</v></c><c t="d"><v>2024-02-29</v></c></row>)"
+        R"(<row r="3"><c r="A3" s="1"><v>60</v></c><c r="B3" s="2"><v>45000</v></c><c r="C3" s="3"><v>1</v></c>)"
+        R"(<c r="D3" s="4"><v>0.25</v></c><c r="E3" s="5"><v>45000.5</v></c><c r="F3" s="6"><v>7</v></c></row>)",
+        true);
+    workbook.sheets.push_back({"Second", R"(<row r="2"><c r="B2"><v>1</v></c></row>)"});
     return workbook;
 }
 

@@ -17,8 +17,10 @@ namespace mox::test {
 
 using ZipParts = std::vector<std::pair<QString, QByteArray>>;
 
-// Writes `parts` as a deflated zip at `path`.
-void writeZip(const QString& path, const ZipParts& parts);
+// Writes `parts` as a zip at `path`, deflated or, for fuzz seeds whose XML
+// the fuzzer should reach by mutation, stored.
+enum class ZipMethod { Deflated, Stored };
+void writeZip(const QString& path, const ZipParts& parts, ZipMethod method = ZipMethod::Deflated);
 // The unpacked bytes of one part of a zip; empty when it has none such.
 QByteArray readZipPart(const QString& path, const QString& name);
 
@@ -42,5 +44,7 @@ FixtureWorkbook oneSheet(const QByteArray& sheetData, bool date1904 = false);
 
 // The people list kept under fixtures/workbook/people.xlsx.
 FixtureWorkbook peopleWorkbook();
+// A 1904-system workbook with one cell of every kind, a seed for fuzzing.
+FixtureWorkbook everyCellWorkbook();
 
 } // namespace mox::test

@@ -12,4 +12,4 @@ gtest_discover_tests(workbook_tests DISCOVERY_TIMEOUT 60)
 
 # Writes the kept fixtures again: workbook_fixture_writer <folder>
 add_executable(workbook_fixture_writer WorkbookFixtureWriter.cpp)
-target_link_libraries(workbook_fixture_writer PRIVATE mox_workbook_fixture)
+target_link_libraries(workbook_fixture_writer PRIVATE mox_workbook_fixture mox_lists)
