@@ -9,7 +9,8 @@ namespace {
 // which strict and transitional workbooks spell differently.
 QString relationshipIdOf(const QXmlStreamReader& xml)
 {
-    for (const QXmlStreamAttribute& a : xml.attributes()) {
+    const QXmlStreamAttributes attributes = xml.attributes();
+    for (const QXmlStreamAttribute& a : attributes) {
         if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
             return a.value().toString();
     }

@@ -152,7 +152,9 @@ QXmlStreamReader::TokenType XmlPart::next()
 
 QStringView XmlPart::attribute(QStringView localName) const
 {
-    for (const QXmlStreamAttribute& a : xml_.attributes()) {
+    // A const copy: iterating a temporary would deep-copy the list.
+    const QXmlStreamAttributes attributes = xml_.attributes();
+    for (const QXmlStreamAttribute& a : attributes) {
         if (a.name() == localName)
             return a.value();
     }
