@@ -11,6 +11,10 @@ namespace mox::workbook {
 
 namespace {
 
+// A row's text, all cells together: far above any list's row, far below
+// what one long shared string named in every cell of a row would take.
+constexpr qsizetype MaxRowChars = qsizetype(8) << 20;
+
 class SheetRows : public RowSource {
 public:
     SheetRows(const QString& path, int sheetIndex, const ReadLimits& limits);
@@ -32,6 +36,7 @@ private:
     bool inSheetData_ = false;
     bool done_ = false;
     int lastRowNumber_ = 0;
+    qsizetype rowChars_ = 0;
 };
 
 const SheetEntry& sheetAt(const WorkbookLayout& layout, int sheetIndex)
@@ -102,6 +107,7 @@ bool SheetRows::next(Row& row)
 bool SheetRows::readRow(Row& row)
 {
     row.clear();
+    rowChars_ = 0;
     bool ok = false;
     const int numbered = part_->attribute(u"r").toInt(&ok);
     const int rowNumber = ok && numbered > 0 ? numbered : lastRowNumber_ + 1;
@@ -169,6 +175,16 @@ void SheetRows::readCell(Row& row, int rowNumber, int& column)
     Cell cell = cellValue(type, styled ? styleIndex : 0, value, hasValue, rowNumber, column);
     if (cell.isNull())
         return; // trailing empty cells make no columns
+    if (cell.typeId() == QMetaType::QString) {
+        rowChars_ += cell.toString().size();
+        if (rowChars_ > MaxRowChars) {
+            throw TabularError(QStringLiteral("The workbook is damaged or crafted: row %1 of the sheet holds more "
+                                              "than %2 million characters of text.")
+                                   .arg(rowNumber)
+                                   .arg(MaxRowChars >> 20)
+                                   .toStdString());
+        }
+    }
     if (row.size() <= static_cast<size_t>(column))
         row.resize(static_cast<size_t>(column) + 1);
     row[static_cast<size_t>(column)] = std::move(cell);

@@ -35,6 +35,11 @@ struct CellCase {
     bool date1904 = false;
 };
 
+void PrintTo(const CellCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 class SheetCells : public WorkbookFiles, public ::testing::WithParamInterface<CellCase> {};
 
 TEST_P(SheetCells, ReadAsTypedRows)
@@ -240,6 +245,11 @@ ZipParts cells(const QByteArray& sheetData)
     return workbookParts(oneSheet(sheetData));
 }
 
+void PrintTo(const BrokenCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 class BrokenWorkbooks : public WorkbookFiles, public ::testing::WithParamInterface<BrokenCase> {};
 
 TEST_P(BrokenWorkbooks, EndInAClearError)
@@ -296,6 +306,14 @@ const BrokenCase brokenCases[] = {
      "B2 is a number cell"},
     {"reference beyond the last column", [] { return cells(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)"); }, {},
      "malformed reference"},
+    {"one long shared string named by every cell of a row",
+     [] {
+         FixtureWorkbook book = oneSheet(QByteArray("<row r=\"1\">") + QByteArray("<c t=\"s\"><v>3</v></c>").repeated(100) +
+                                         "</row>");
+         book.sharedStrings.push_back("<t>" + QByteArray(100000, 'x') + "</t>");
+         return workbookParts(book);
+     },
+     {}, "row 1 of the sheet holds more than 8 million characters"},
     {"malformed XML", [] { return cells(R"(<row r="1"><c r="A1"><v>1</v></row>)"); }, {}, "not well-formed"},
     {"sheet cut short",
      [] { return withPart(cells("<row/>"), "xl/worksheets/sheet1.xml", "<worksheet><sheetData><row><c><v>1"); },
