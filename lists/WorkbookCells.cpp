@@ -189,4 +189,18 @@ QString protectEscapeLookalikes(const QString& text)
     return out;
 }
 
+QString shownInMessage(const QString& fileText)
+{
+    constexpr qsizetype MaxShown = 80;
+    QString shown = fileText.left(MaxShown);
+    for (QChar& ch : shown) {
+        if (ch.category() == QChar::Other_Control || ch.category() == QChar::Separator_Line
+            || ch.category() == QChar::Separator_Paragraph || ch.category() == QChar::Other_Format)
+            ch = u'?';
+    }
+    if (fileText.size() > MaxShown)
+        shown += QStringLiteral("...");
+    return shown;
+}
+
 } // namespace mox::workbook

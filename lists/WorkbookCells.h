@@ -46,4 +46,8 @@ QString decodeEscapes(const QString& text);
 // escaping its underscore, so that it reads back as written.
 QString protectEscapeLookalikes(const QString& text);
 
+// Text from the file (a part or sheet name) as it may appear in a message:
+// control characters replaced, and cut short when long.
+QString shownInMessage(const QString& fileText);
+
 } // namespace mox::workbook

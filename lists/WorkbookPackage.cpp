@@ -1,5 +1,7 @@
 #include "WorkbookPackage.h"
 
+#include "WorkbookCells.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,7 +62,7 @@ XmlPart::XmlPart(Package& package, const QString& name, qint64 maxBytes)
     , zip_(package.handle())
 {
     if (!locate(zip_, name))
-        throw TabularError(QStringLiteral("The workbook is damaged: its part %1 is missing.").arg(name).toStdString());
+        throw TabularError(QStringLiteral("The workbook is damaged: its part %1 is missing.").arg(shownInMessage(name)).toStdString());
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
         || unzOpenCurrentFile(zip_) != UNZ_OK)
@@ -78,7 +80,7 @@ XmlPart::~XmlPart()
 
 void XmlPart::fail(const QString& why) const
 {
-    throw TabularError(QStringLiteral("The workbook is damaged: its part %1 %2.").arg(name_, why).toStdString());
+    throw TabularError(QStringLiteral("The workbook is damaged: its part %1 %2.").arg(shownInMessage(name_), why).toStdString());
 }
 
 bool XmlPart::feed()
@@ -100,7 +102,7 @@ bool XmlPart::feed()
     if (unpacked_ > maxBytes_) {
         throw TabularError(QStringLiteral("The workbook part %1 unpacks to more than %2, far more than a workbook "
                                           "needs; the file is refused as damaged or crafted.")
-                               .arg(name_, mebibytes(maxBytes_))
+                               .arg(shownInMessage(name_), mebibytes(maxBytes_))
                                .toStdString());
     }
     if (fedSinceToken_ > MaxTokenBytes)
@@ -121,7 +123,7 @@ QXmlStreamReader::TokenType XmlPart::next()
             continue;
         }
         if (xml_.hasError())
-            fail(QStringLiteral("is not well-formed XML (line %1: %2)").arg(xml_.lineNumber()).arg(xml_.errorString()));
+            fail(QStringLiteral("is not well-formed XML (line %1: %2)").arg(xml_.lineNumber()).arg(shownInMessage(xml_.errorString())));
         fedSinceToken_ = 0;
         switch (token) {
         case QXmlStreamReader::StartElement:

@@ -51,12 +51,12 @@ const SheetEntry& sheetAt(const WorkbookLayout& layout, int sheetIndex)
     const SheetEntry& sheet = layout.sheets[static_cast<size_t>(sheetIndex)];
     if (sheet.part.isEmpty()) {
         throw TabularError(QStringLiteral("The workbook is damaged: it names no part for the sheet \"%1\".")
-                               .arg(sheet.name)
+                               .arg(shownInMessage(sheet.name))
                                .toStdString());
     }
     if (!sheet.isWorksheet) {
         throw TabularError(
-            QStringLiteral("The sheet \"%1\" holds a chart or a macro, not rows of cells.").arg(sheet.name).toStdString());
+            QStringLiteral("The sheet \"%1\" holds a chart or a macro, not rows of cells.").arg(shownInMessage(sheet.name)).toStdString());
     }
     return sheet;
 }
@@ -68,7 +68,7 @@ SheetRows::SheetRows(const QString& path, int sheetIndex, const ReadLimits& limi
     const SheetEntry& sheet = sheetAt(layout, sheetIndex);
     if (!package_->hasPart(sheet.part)) {
         throw TabularError(QStringLiteral("The workbook is damaged: the part %1 of the sheet \"%2\" is missing.")
-                               .arg(sheet.part, sheet.name)
+                               .arg(shownInMessage(sheet.part), shownInMessage(sheet.name))
                                .toStdString());
     }
     date1904_ = layout.date1904;

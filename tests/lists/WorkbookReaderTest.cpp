@@ -270,7 +270,11 @@ TEST_P(BrokenWorkbooks, EndInAClearError)
         }
         FAIL() << "no error";
     } catch (const TabularError& e) {
-        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        const std::string message = e.what();
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        // A sentence for a message box, whatever the file holds.
+        EXPECT_LT(message.size(), 400u) << message;
+        EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << message;
     }
 }
 
@@ -286,6 +290,14 @@ const BrokenCase brokenCases[] = {
     {"zip without workbook", [] { return ZipParts{{"readme.txt", "hello"}}; }, {}, "no workbook part"},
     {"sheet part missing", [] { return withoutPart(cells("<row/>"), "xl/worksheets/sheet1.xml"); }, {},
      "xl/worksheets/sheet1.xml"},
+    {"missing sheet part with a crafted name",
+     [] {
+         return withPart(cells("<row/>"), "xl/_rels/workbook.xml.rels",
+                         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                         R"(<Relationship Id="rId10" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="a&#10;b)"
+                             + QByteArray(300, 'x') + R"(.xml"/></Relationships>)");
+     },
+     {}, "the part xl/a?bxxx"},
     {"sheet number beyond the workbook", [] { return cells("<row/>"); }, {}, "no sheet number 3", 2},
     {"sheet without relationship",
      [] {
