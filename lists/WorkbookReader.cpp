@@ -39,6 +39,12 @@ private:
     qsizetype rowChars_ = 0;
 };
 
+// A cell holding no text is an empty cell.
+Cell textCell(const QString& text)
+{
+    return text.isEmpty() ? Cell() : Cell(text);
+}
+
 const SheetEntry& sheetAt(const WorkbookLayout& layout, int sheetIndex)
 {
     const int count = static_cast<int>(layout.sheets.size());
@@ -153,6 +159,7 @@ void SheetRows::readCell(Row& row, int rowNumber, int& column)
 
     QString value;
     bool hasValue = false;
+    bool inlineText = false;
     const int depth = part_->depth();
     for (;;) {
         const auto token = part_->next();
@@ -167,12 +174,13 @@ void SheetRows::readCell(Row& row, int rowNumber, int& column)
             hasValue = true;
         } else if (part_->name() == QLatin1String("is")) {
             value = readStringItem(*part_);
-            hasValue = true;
+            inlineText = true;
         } else {
             part_->skipElement(); // the formula, when the cell has one
         }
     }
-    Cell cell = cellValue(type, styled ? styleIndex : 0, value, hasValue, rowNumber, column);
+    // An inline string is text whatever the type says, and already decoded.
+    Cell cell = inlineText ? textCell(value) : cellValue(type, styled ? styleIndex : 0, value, hasValue, rowNumber, column);
     if (cell.isNull())
         return; // trailing empty cells make no columns
     if (cell.typeId() == QMetaType::QString) {
@@ -205,8 +213,7 @@ Cell SheetRows::cellValue(QStringView type, int styleIndex, const QString& value
                                           .arg(index)
                                           .arg(strings_.size()));
         }
-        const QString text = strings_.at(static_cast<qsizetype>(index));
-        return text.isEmpty() ? Cell() : Cell(text);
+        return textCell(strings_.at(static_cast<qsizetype>(index)));
     }
     if (type == QLatin1String("b")) {
         const QString flag = value.trimmed();
@@ -241,10 +248,9 @@ Cell SheetRows::cellValue(QStringView type, int styleIndex, const QString& value
         }
         return numberCell(v);
     }
-    // Inline strings (already decoded), formula results ("str"), and any
-    // type a newer program may write: the text as it stands.
-    const QString text = type == QLatin1String("inlineStr") ? value : decodeEscapes(value);
-    return text.isEmpty() ? Cell() : Cell(text);
+    // Formula results ("str"), and any type a newer program may write: the
+    // text as it stands.
+    return textCell(decodeEscapes(value));
 }
 
 void SheetRows::failAt(int rowNumber, int column, const QString& why) const

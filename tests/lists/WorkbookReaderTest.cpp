@@ -59,6 +59,10 @@ const CellCase cellCases[] = {
      {{"text:a\rb_x0041_"}}},
     {"inline string", R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Inline &amp; more</t></is></c></row>)",
      {{"text:Inline & more"}}},
+    {"inline strings decoded once, whatever the cell says",
+     R"(<row r="1"><c r="A1" t="inlineStr"><is><t>_x005F_x0041_</t></is></c><c r="B1" t="inlineStr"><v>_x0041_</v></c>)"
+     R"(<c r="C1" t="str"><is><t>is</t></is></c></row>)",
+     {{"text:_x0041_", "text:A", "text:is"}}},
     {"inline rich text", R"(<row r="1"><c r="A1" t="inlineStr"><is><r><t>In</t></r><r><t>line</t></r></is></c></row>)",
      {{"text:Inline"}}},
     {"formula string", R"(<row r="1"><c r="A1" t="str"><f>"jo"&amp;"ined"</f><v>joined</v></c></row>)",
