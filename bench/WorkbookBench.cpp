@@ -121,9 +121,8 @@ int main(int argc, char** argv)
         return runStep(args);
 
     QTemporaryDir dir;
-    const QString self = QStringLiteral("/proc/self/exe");
-    const QString program = QFile::symLinkTarget(self);
-    for (const QString rows : {QStringLiteral("20000"), QStringLiteral("100000")}) {
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    for (const QString& rows : {QStringLiteral("20000"), QStringLiteral("100000")}) {
         const QString list = dir.filePath("list" + rows + ".xlsx");
         QProcess::execute(program, {"write", list, rows});
         QProcess::execute(program, {"read", list, rows});
