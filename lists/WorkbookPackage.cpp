@@ -26,6 +26,13 @@ QString mebibytes(qint64 bytes)
 // Part names compare without regard to case, as the package format says.
 constexpr int CaseInsensitive = 2;
 
+// The container of .xls workbooks and of encrypted .xlsx ones.
+bool isCompoundFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+}
+
 bool locate(void* zip, const QString& name)
 {
     return unzLocateFile(zip, name.toUtf8().constData(), CaseInsensitive) == UNZ_OK;
@@ -45,8 +52,13 @@ Package::Package(const QString& path)
                                .toStdString());
     }
     zip_.reset(unzOpen64(QFile::encodeName(path).constData()));
-    if (!zip_)
+    if (!zip_) {
+        if (isCompoundFile(path)) {
+            throw TabularError("The file is an older Excel workbook (.xls) or a password-protected one; open it in "
+                               "the spreadsheet program and save it as an unprotected .xlsx workbook.");
+        }
         throw TabularError("The file is not an Excel workbook (.xlsx): it is not a zip package, or the package is damaged.");
+    }
 }
 
 Package::~Package() = default;

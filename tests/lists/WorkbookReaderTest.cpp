@@ -171,6 +171,18 @@ TEST_F(WorkbookFiles, SheetsFollowTheWorkbookOrderNotThePartNumbers)
     EXPECT_EQ(describeRows(*second), DescribedRows({{"text:Alpha", "int:2"}}));
 }
 
+TEST_F(WorkbookFiles, PartsFoundThroughAbsoluteTargetsAndAnyLetterCase)
+{
+    ZipParts parts = workbookParts(oneSheet(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"));
+    for (auto& [name, bytes] : parts) {
+        if (name == "xl/_rels/workbook.xml.rels") {
+            bytes.replace("Target=\"worksheets/", "Target=\"/xl/worksheets/");
+            bytes.replace("Target=\"sharedStrings.xml", "Target=\"/xl/SharedStrings.xml");
+        }
+    }
+    EXPECT_EQ(describeRows(*openWorkbookSheet(write(parts))), DescribedRows({{"text:Alpha"}}));
+}
+
 TEST_F(WorkbookFiles, KeptPeopleFixtureReadsAsAListToImport)
 {
     const QString kept = QStringLiteral(MOX_WORKBOOK_FIXTURES "/people.xlsx");
@@ -291,6 +303,16 @@ QByteArray nested(int depth)
 const BrokenCase brokenCases[] = {
     {"not a zip", {}, "just some text, not a workbook", "not a zip"},
     {"empty file", {}, "", "not a zip"},
+    {"older workbook or an encrypted one", {}, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'),
+     "older Excel workbook (.xls) or a password-protected one"},
+    {"relationship pointing out of the package",
+     [] {
+         return withPart(cells("<row/>"), "xl/_rels/workbook.xml.rels",
+                         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                         R"(<Relationship Id="rId10" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="../../etc/passwd"/>)"
+                         R"(</Relationships>)");
+     },
+     {}, "names no part"},
     {"zip without workbook", [] { return ZipParts{{"readme.txt", "hello"}}; }, {}, "no workbook part"},
     {"sheet part missing", [] { return withoutPart(cells("<row/>"), "xl/worksheets/sheet1.xml"); }, {},
      "xl/worksheets/sheet1.xml"},
