@@ -1,6 +1,6 @@
 #pragma once
 // The fuzz targets: one entry function per parser that reads what a stranger
-// controls (mail, server replies, typed templates, stored text). Each takes
+// controls (mail, server replies, typed templates, stored text, imported files). Each takes
 // one input as libFuzzer hands it over and aborts on a broken invariant; the
 // libFuzzer programs and the replay test call the same functions.
 #include <cstddef>
@@ -16,6 +16,7 @@ void fuzzMergeFields(const uint8_t* data, size_t size);
 void fuzzPop3Replies(const uint8_t* data, size_t size);
 void fuzzSmtpReplies(const uint8_t* data, size_t size);
 void fuzzWin1251(const uint8_t* data, size_t size);
+void fuzzWorkbook(const uint8_t* data, size_t size);
 
 struct FuzzTarget {
     const char* name; // folder name under fuzz/corpus and fuzz/regressions
@@ -29,6 +30,7 @@ inline constexpr FuzzTarget AllFuzzTargets[] = {
     {"pop3_replies", fuzzPop3Replies},
     {"smtp_replies", fuzzSmtpReplies},
     {"win1251", fuzzWin1251},
+    {"workbook", fuzzWorkbook},
 };
 
 } // namespace mox::fuzz
