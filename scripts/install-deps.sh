@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
-  qt6-webengine-dev libxlsxwriter-dev libquazip1-qt6-dev libminizip-dev
+  qt6-webengine-dev libxlsxwriter-dev libminizip-dev
   firebird3.0-server-core firebird-dev libfbclient2 firebird3.0-utils
   libcurl4-openssl-dev libgmime-3.0-dev
   googletest libgtest-dev
