@@ -3,5 +3,6 @@ target_sources(mox_authoring PRIVATE
   HtmlEntities.cpp HtmlEntities.h
   HtmlTokenizer.cpp HtmlTokenizer.h
   PlainTextWriter.cpp PlainTextWriter.h
-  PlainTextFromHtml.cpp PlainTextFromHtml.h)
+  PlainTextFromHtml.cpp PlainTextFromHtml.h
+  MessagePreview.cpp MessagePreview.h)
 target_sources(mox_authoring_ui PRIVATE MessagePreviewDialogStub.cpp)
