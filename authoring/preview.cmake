@@ -5,4 +5,4 @@ target_sources(mox_authoring PRIVATE
   PlainTextWriter.cpp PlainTextWriter.h
   PlainTextFromHtml.cpp PlainTextFromHtml.h
   MessagePreview.cpp MessagePreview.h)
-target_sources(mox_authoring_ui PRIVATE MessagePreviewDialogStub.cpp)
+target_sources(mox_authoring_ui PRIVATE MessagePreviewDialog.cpp MessagePreviewDialog.h)

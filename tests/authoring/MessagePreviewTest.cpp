@@ -3,12 +3,23 @@
 // auto-responder values, the subject as written; and it says plainly when
 // there is no row to show it for.
 #include "MessagePreview.h"
+#include "MessagePreviewDialog.h"
 
 #include "Dataset.h"
+#include "EventWait.h"
 #include "IncomingMessage.h"
 #include "MergeRows.h"
 #include "PassTestSupport.h"
 #include "ResponderRows.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +209,65 @@ TEST_F(MessagePreviewTest, SaysWhyThereIsNoRowToShow)
             EXPECT_EQ(e.message(), QString::fromUtf8(c.error));
         }
     }
+}
+
+// The window, offscreen: the subject as the pass sends it, both merged
+// bodies, another row picked by address, and an unknown address answered.
+TEST_F(MessagePreviewTest, WindowShowsTheMergedMessageAndPicksRowsByAddress)
+{
+    addPerson(QStringLiteral("ann@example.test"), QStringLiteral("Ann"), QStringLiteral("Lima"));
+    addPerson(QStringLiteral("bob@example.test"), QStringLiteral("Bob"), QStringLiteral("Rome"));
+    const MessageTexts texts = welcomeTexts();
+
+    struct Seen {
+        QString subject, html, htmlSource, plain, row;
+        QString bobPlain, unknownStatus, plainAfterUnknown;
+        bool statusHiddenAtFirst = false;
+    } seen;
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        QDialog* window = nullptr;
+        WaitUntil([&] {
+            window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return window && window->isVisible();
+        });
+        if (!window)
+            return;
+        auto* address = window->findChild<QLineEdit*>(QStringLiteral("edtAddress"));
+        auto* show = window->findChild<QPushButton*>(QStringLiteral("btnShow"));
+        auto* plain = window->findChild<QPlainTextEdit*>(QStringLiteral("memPlain"));
+        auto* status = window->findChild<QLabel*>(QStringLiteral("lblStatus"));
+        if (address && show && plain && status) {
+            seen.subject = window->findChild<QLineEdit*>(QStringLiteral("edtSubject"))->text();
+            seen.html = window->findChild<QTextBrowser*>(QStringLiteral("memHtml"))->toPlainText();
+            seen.htmlSource = window->findChild<QPlainTextEdit*>(QStringLiteral("memHtmlSource"))->toPlainText();
+            seen.plain = plain->toPlainText();
+            seen.row = window->findChild<QLabel*>(QStringLiteral("lblRow"))->text();
+            seen.statusHiddenAtFirst = status->isHidden();
+            address->setText(QStringLiteral("bob@example.test"));
+            show->click();
+            seen.bobPlain = plain->toPlainText();
+            address->setText(QStringLiteral("nobody@example.test"));
+            show->click();
+            seen.unknownStatus = status->isVisible() ? status->text() : QString();
+            seen.plainAfterUnknown = plain->toPlainText();
+            looked = true;
+        }
+        window->reject();
+    });
+    showMessagePreview(db.dm(), nullptr, 2, texts);
+
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(seen.subject, QStringLiteral("Hello [FIRSTNAME] from [*Your Company Name]"));
+    EXPECT_TRUE(seen.html.contains(QStringLiteral("Dear Ann of Lima,"))) << seen.html.toStdString();
+    EXPECT_TRUE(seen.html.contains(QStringLiteral("Mox Tools, 1 Main Street"))) << seen.html.toStdString();
+    EXPECT_TRUE(seen.htmlSource.contains(QStringLiteral("<p>Dear Ann of Lima,</p>")));
+    EXPECT_TRUE(seen.plain.startsWith(QStringLiteral("Dear Ann of Lima,\nMox Tools - Welcome pack")));
+    EXPECT_TRUE(seen.row.contains(QStringLiteral("ann@example.test")));
+    EXPECT_TRUE(seen.statusHiddenAtFirst);
+    EXPECT_TRUE(seen.bobPlain.startsWith(QStringLiteral("Dear Bob of Rome,")));
+    EXPECT_EQ(seen.unknownStatus, QStringLiteral("No subscriber with this address"));
+    EXPECT_EQ(seen.plainAfterUnknown, seen.bobPlain);
 }
 
 } // namespace
