@@ -239,10 +239,13 @@ void HtmlTokenizer::skipComment()
         at_ = body + 2;
         return;
     }
+    // "--!>" ends a comment too; it is looked for only before the first
+    // "-->", so that every comment costs no more than its own length.
     qsizetype end = html_.indexOf(QLatin1String("-->"), body);
-    const qsizetype bang = html_.indexOf(QLatin1String("--!>"), body);
-    if (bang >= 0 && (end < 0 || bang < end))
-        end = bang + 1;
+    const QStringView before = QStringView(html_).mid(body, end < 0 ? -1 : end + 2 - body);
+    const qsizetype bang = before.indexOf(QLatin1String("--!>"));
+    if (bang >= 0)
+        end = body + bang + 1;
     at_ = end < 0 ? html_.size() : end + 3;
 }
 
