@@ -87,10 +87,10 @@ bool isHidden(const HtmlToken& tag)
 {
     if (tag.hasAttribute(QStringLiteral("hidden")))
         return true;
-    QString style = tag.attribute(QStringLiteral("style")).toLower();
-    if (style.isEmpty())
-        return false;
-    style.remove(QRegularExpression(QStringLiteral("\\s+")));
+    QString style;
+    for (const QChar c : tag.attribute(QStringLiteral("style")))
+        if (!c.isSpace())
+            style.append(c.toLower());
     return style.contains(QLatin1String("display:none")) || style.contains(QLatin1String("visibility:hidden"))
            || style.contains(QLatin1String("mso-hide:all"));
 }

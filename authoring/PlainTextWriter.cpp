@@ -94,7 +94,10 @@ void PlainTextWriter::breakLines(int lines)
 
 void PlainTextWriter::lineBreak()
 {
-    pendingPrefix_.clear();
+    // A break before an item's first text would only part the item from
+    // its marker.
+    if (!pendingPrefix_.isEmpty())
+        return;
     pendingSpace_ = false;
     const bool awaiting = awaitingLinkStart_;
     awaitingLinkStart_ = false;

@@ -166,6 +166,7 @@ const RuleCase ruleCases[] = {
     {"NestedLists", "<ul><li>a<ul><li>b</li><li>c</li></ul></li><li>d</li></ul>", "- a\n  - b\n  - c\n- d"},
     {"OrderedListWithStartAndOpenItems", "<ol start=\"3\"><li>x<li>y</ol>", "3. x\n4. y"},
     {"ListsInsideOrderedList", "<ol><li>a<ul><li>b</li></ul></li><li>c</li></ol>", "1. a\n  - b\n2. c"},
+    {"BreakAtTheStartOfAnItem", "<ul><li><br>a<br>b</li></ul>", "- a\nb"},
     {"EmptyListItemLeavesNoMarker", "<ul><li></li><li>a</li></ul>", "- a"},
     {"TableCellsOnLinesOfTheirOwn", "<table><tr><td>A</td><td>B</td></tr><tr><td>C</td></tr></table>", "A\nB\nC"},
     {"TableWithoutEndTags", "<table><tr><td>A<td>B<tr><td>C</table>D", "A\nB\nC\nD"},
