@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace mox {
@@ -22,9 +23,10 @@ namespace mox {
 namespace {
 
 // Shows the merged HTML without reaching out: no remote or local picture
-// or style sheet is fetched (a fetch would tell the sender the message was
-// opened, and there is no network to wait for), and links are not followed.
-// Pictures written into the message itself (data: addresses) still show.
+// or style sheet is read (a fetch would tell the sender the message was
+// opened, and a local file is not what the recipient sees), and links are
+// not followed. Pictures written into the message itself (data: addresses)
+// still show.
 class OfflineHtmlView : public QTextBrowser {
 public:
     explicit OfflineHtmlView(QWidget* parent = nullptr) : QTextBrowser(parent)
@@ -35,9 +37,13 @@ public:
 
     QVariant loadResource(int type, const QUrl& name) override
     {
+        // Nothing (a null value) would let the document read local files
+        // itself; it decodes data: addresses only when given nothing.
         if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
-            return QTextBrowser::loadResource(type, name);
-        return QVariant();
+            return QVariant();
+        if (type == QTextDocument::StyleSheetResource)
+            return QVariant(QString());
+        return QVariant(QByteArray());
     }
 };
 

@@ -13,11 +13,15 @@
 #include "ResponderRows.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -217,12 +221,32 @@ TEST_F(MessagePreviewTest, WindowShowsTheMergedMessageAndPicksRowsByAddress)
 {
     addPerson(QStringLiteral("ann@example.test"), QStringLiteral("Ann"), QStringLiteral("Lima"));
     addPerson(QStringLiteral("bob@example.test"), QStringLiteral("Bob"), QStringLiteral("Rome"));
-    const MessageTexts texts = welcomeTexts();
+    // A picture the recipient's mail program could not load either: the
+    // view reads nothing from outside the message, not even a local file.
+    QTemporaryDir pictures;
+    const QString picture = pictures.filePath(QStringLiteral("logo.png"));
+    QImage(4, 4, QImage::Format_RGB32).save(picture);
+    const QUrl pictureUrl = QUrl::fromLocalFile(picture);
+    // A picture written into the message shows.
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(4, 4, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    const QUrl inlineUrl(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+    MessageTexts texts = welcomeTexts();
+    texts.html.replace(QStringLiteral("<body>"),
+                       QStringLiteral("<body><img src=\"%1\"><img src=\"http://127.0.0.1:9/pixel.gif\">"
+                                      "<img src=\"%2\">")
+                           .arg(pictureUrl.toString(), inlineUrl.toString()));
 
     struct Seen {
         QString subject, html, htmlSource, plain, row;
         QString bobPlain, unknownStatus, plainAfterUnknown;
         bool statusHiddenAtFirst = false;
+        bool pictureRead = true;
+        bool inlinePictureShown = false;
     } seen;
     bool looked = false;
     QTimer::singleShot(0, [&] {
@@ -239,7 +263,12 @@ TEST_F(MessagePreviewTest, WindowShowsTheMergedMessageAndPicksRowsByAddress)
         auto* status = window->findChild<QLabel*>(QStringLiteral("lblStatus"));
         if (address && show && plain && status) {
             seen.subject = window->findChild<QLineEdit*>(QStringLiteral("edtSubject"))->text();
-            seen.html = window->findChild<QTextBrowser*>(QStringLiteral("memHtml"))->toPlainText();
+            auto* html = window->findChild<QTextBrowser*>(QStringLiteral("memHtml"));
+            seen.html = html->toPlainText();
+            const QVariant read = html->document()->resource(QTextDocument::ImageResource, pictureUrl);
+            seen.pictureRead = !read.toByteArray().isEmpty() || !read.value<QImage>().isNull();
+            const QVariant inlined = html->document()->resource(QTextDocument::ImageResource, inlineUrl);
+            seen.inlinePictureShown = !inlined.toByteArray().isEmpty() || !inlined.value<QImage>().isNull();
             seen.htmlSource = window->findChild<QPlainTextEdit*>(QStringLiteral("memHtmlSource"))->toPlainText();
             seen.plain = plain->toPlainText();
             seen.row = window->findChild<QLabel*>(QStringLiteral("lblRow"))->text();
@@ -268,6 +297,8 @@ TEST_F(MessagePreviewTest, WindowShowsTheMergedMessageAndPicksRowsByAddress)
     EXPECT_TRUE(seen.bobPlain.startsWith(QStringLiteral("Dear Bob of Rome,")));
     EXPECT_EQ(seen.unknownStatus, QStringLiteral("No subscriber with this address"));
     EXPECT_EQ(seen.plainAfterUnknown, seen.bobPlain);
+    EXPECT_FALSE(seen.pictureRead);
+    EXPECT_TRUE(seen.inlinePictureShown);
 }
 
 } // namespace
