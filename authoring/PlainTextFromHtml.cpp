@@ -103,7 +103,8 @@ QString linkAddress(const QString& href)
     url.remove(QLatin1Char('\n'));
     url.remove(QLatin1Char('\r'));
     url.remove(QLatin1Char('\t'));
-    if (url.isEmpty() || url.startsWith(QLatin1Char('#')) || url.startsWith(QLatin1String("javascript:"), Qt::CaseInsensitive))
+    if (url.isEmpty() || url.startsWith(QLatin1Char('#'))
+        || url.startsWith(QLatin1String("javascript:"), Qt::CaseInsensitive))
         return QString();
     return url;
 }

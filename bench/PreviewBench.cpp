@@ -77,7 +77,8 @@ void preview(TdmFIB& dm)
                                 "VALUES (:ID, 0, :EMAIL, CURRENT_DATE, 0, 'Bob', 'Springfield')"));
         for (int n = 0; n < 20000; ++n) {
             q.setParam(QStringLiteral("ID"), newId());
-            q.setParam(QStringLiteral("EMAIL"), QStringLiteral("person%1@example.test").arg(19999 - n, 5, 10, QLatin1Char('0')));
+            const QString number = QStringLiteral("%1").arg(19999 - n, 5, 10, QLatin1Char('0'));
+            q.setParam(QStringLiteral("EMAIL"), QStringLiteral("person%1@example.test").arg(number));
             q.exec();
         }
         t.commit();

@@ -37,7 +37,8 @@ protected:
     void SetUp() override
     {
         mailClients = &fakes;
-        createListTable(QStringLiteral("EMLNEWS"), {QStringLiteral("FIRSTNAME CHAR(30)"), QStringLiteral("CITY CHAR(30)")});
+        createListTable(QStringLiteral("EMLNEWS"),
+                        {QStringLiteral("FIRSTNAME CHAR(30)"), QStringLiteral("CITY CHAR(30)")});
         ResponderSetup setup;
         addResponder(setup.useFakeClients(MailPort));
         db.exec(QStringLiteral("UPDATE TBLSETUP SET COMPANYNAME = '  Mox Tools  ', ADDRESS1 = '1 Main Street'"));
@@ -104,11 +105,13 @@ TEST_F(MessagePreviewTest, ShowsWhatThePassSendsToTheSubscriber)
     const MessagePreview shown = preview(texts);
     EXPECT_EQ(shown.address, QStringLiteral("ann@example.test"));
     EXPECT_EQ(shown.listTable, QStringLiteral("EMLNEWS"));
-    EXPECT_TRUE(shown.html.contains(QString::fromUtf8("Dear Ann &amp; &lt;Bob&gt; of Москва,"))) << shown.html.toStdString();
+    EXPECT_TRUE(shown.html.contains(QString::fromUtf8("Dear Ann &amp; &lt;Bob&gt; of Москва,")))
+        << shown.html.toStdString();
     EXPECT_TRUE(shown.html.contains(QStringLiteral("<p>Mox Tools, 1 Main Street &mdash; Welcome pack</p>")))
         << shown.html.toStdString();
     EXPECT_TRUE(shown.html.contains(QStringLiteral("sent by responder@rig.test to ann@example.test.")));
-    EXPECT_TRUE(shown.plain.startsWith(QString::fromUtf8("Dear Ann & <Bob> of Москва,\nMox Tools - Welcome pack\n")))
+    EXPECT_TRUE(
+        shown.plain.startsWith(QString::fromUtf8("Dear Ann & <Bob> of Москва,\nMox Tools - Welcome pack\n")))
         << shown.plain.toStdString();
     EXPECT_TRUE(shown.plain.contains(QStringLiteral("&lt;CITY&gt; stays")));
     // The subject is never merged.
