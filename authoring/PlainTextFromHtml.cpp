@@ -95,20 +95,6 @@ bool isHidden(const HtmlToken& tag)
            || style.contains(QLatin1String("mso-hide:all"));
 }
 
-// Only web, mail and telephone addresses are worth keeping in the text;
-// "#top" and "javascript:" lead nowhere for a reader.
-QString linkAddress(const QString& href)
-{
-    QString url = href.trimmed();
-    url.remove(QLatin1Char('\n'));
-    url.remove(QLatin1Char('\r'));
-    url.remove(QLatin1Char('\t'));
-    if (url.isEmpty() || url.startsWith(QLatin1Char('#'))
-        || url.startsWith(QLatin1String("javascript:"), Qt::CaseInsensitive))
-        return QString();
-    return url;
-}
-
 // A placeholder typed in the visual editor is stored escaped ("&lt;*Your
 // Company Name&gt;", "&lt;FIRSTNAME&gt;"); the plain merge knows only the
 // bracket forms, so the decoded text gets those instead: the fixed ones
@@ -123,6 +109,20 @@ QString withBracketPlaceholders(const QString& text)
     QString result = text;
     result.replace(escaped, QStringLiteral("[\\1]"));
     return result;
+}
+
+// Only web, mail and telephone addresses are worth keeping in the text;
+// "#top" and "javascript:" lead nowhere for a reader.
+QString linkAddress(const QString& href)
+{
+    QString url = withBracketPlaceholders(href.trimmed());
+    url.remove(QLatin1Char('\n'));
+    url.remove(QLatin1Char('\r'));
+    url.remove(QLatin1Char('\t'));
+    if (url.isEmpty() || url.startsWith(QLatin1Char('#'))
+        || url.startsWith(QLatin1String("javascript:"), Qt::CaseInsensitive))
+        return QString();
+    return url;
 }
 
 struct OpenElement {
@@ -224,7 +224,8 @@ private:
         if (name == QLatin1String("img")) {
             // A picture stands for its link's text (a button, a logo).
             if (shown() && indexOfRole(Role::Link) >= 0)
-                out_.text(QStringLiteral(" ") + tag.attribute(QStringLiteral("alt")) + QStringLiteral(" "));
+                out_.text(QStringLiteral(" ") + withBracketPlaceholders(tag.attribute(QStringLiteral("alt")))
+                          + QStringLiteral(" "));
             return;
         }
         const Role role = roleOf(name);

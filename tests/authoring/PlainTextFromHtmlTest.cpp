@@ -183,6 +183,10 @@ const RuleCase ruleCases[] = {
     {"EscapedPlaceholdersGetBrackets",
      "Hi &lt;FIRSTNAME&gt; from &lt;*Your Company Name&gt;, [*Your Company Fax], &lt;ann@x.test&gt; &lt;b&gt;",
      "Hi [FIRSTNAME] from [*Your Company Name], [*Your Company Fax], <ann@x.test> <b>"},
+    {"EscapedPlaceholdersInLinks",
+     "<a href=\"mailto:&lt;*Your Company Email&gt;\">Mail us</a> "
+     "<a href=\"https://x.test/?e=&lt;EMAIL&gt;\"><img alt=\"&lt;*Your Company Name&gt;\"></a>",
+     "Mail us (mailto:[*Your Company Email]) [*Your Company Name] (https://x.test/?e=[EMAIL])"},
     {"MisnestedTags", "<p>a<b>b</p>c</b></div></span>d", "ab\n\ncd"},
     {"LessThanAsText", "1 < 2 and 3 > 2 <3 <", "1 < 2 and 3 > 2 <3 <"},
     {"TagCutOffAtTheEnd", "text <a href='x", "text"},
