@@ -3,6 +3,8 @@
 // styles, hidden preheader or markup; small cases pin down each rule.
 #include "PlainTextFromHtml.h"
 
+#include "MergeFields.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
@@ -84,6 +86,7 @@ TEST_F(PlainTextFromTemplate, KeepsParagraphsListItemsAndLinkTexts)
         QStringLiteral("2. Enter the code at checkout"),
         QStringLiteral("Questions? Write to our help desk (mailto:help@example.com) or reply to [*Your Company "
                        "Email]."),
+        QStringLiteral("This copy is for [EMAIL] from [*Your Company Name]."),
         QString::fromUtf8("© 2026 [*Your Company Name] — [*Your Company Address1], [*Your Company Address2]"),
         QStringLiteral("You receive this because you subscribed as [EMAIL]."),
         QString::fromUtf8("Unsubscribe (https://www.example.com/unsubscribe?e=[EMAIL]) · "
@@ -109,6 +112,27 @@ TEST_F(PlainTextFromTemplate, LeavesOutStylesHeadPreheaderAndMarkup)
         EXPECT_FALSE(plain->contains(QString::fromUtf8(absent))) << absent << "\n" << plain->toStdString();
     }
     expectTidy(*plain);
+}
+
+// The plain text made before the merge reads as the one made from the
+// merged HTML: every placeholder the HTML merge fills, the plain merge
+// fills too, with the same value.
+TEST_F(PlainTextFromTemplate, MergingBeforeOrAfterMakesTheSameText)
+{
+    TMergeValues values;
+    values.Company.CompanyName = QStringLiteral("Smith & Sons <Tools>");
+    values.Company.Address1 = QStringLiteral("1 Main Street");
+    values.Company.Address2 = QStringLiteral("Springfield");
+    values.Company.Email = QStringLiteral("info@example.com");
+    values.ListRow = {{QStringLiteral("ID"), QStringLiteral("A1B2")},
+                      {QStringLiteral("EMAIL"), QStringLiteral("ann@example.test")},
+                      {QStringLiteral("FIRSTNAME"), QString::fromUtf8("Zoë \"Ann\"")}};
+    const QString mergedThenPlain = plainTextFromHtml(MergeFields(values, true, *html));
+    const QString plainThenMerged = MergeFields(values, false, *plain);
+    EXPECT_EQ(mergedThenPlain.toStdString(), plainThenMerged.toStdString());
+    EXPECT_TRUE(plainThenMerged.contains(QString::fromUtf8("Hello Zoë \"Ann\",")));
+    EXPECT_TRUE(
+        plainThenMerged.contains(QStringLiteral("This copy is for ann@example.test from Smith & Sons <Tools>.")));
 }
 
 struct RuleCase {
