@@ -13,6 +13,7 @@ using FuzzBody = void (*)(const uint8_t* data, size_t size);
 void fuzzMessageReader(const uint8_t* data, size_t size);
 void fuzzMessageRules(const uint8_t* data, size_t size);
 void fuzzMergeFields(const uint8_t* data, size_t size);
+void fuzzHtmlToPlain(const uint8_t* data, size_t size);
 void fuzzPop3Replies(const uint8_t* data, size_t size);
 void fuzzSmtpReplies(const uint8_t* data, size_t size);
 void fuzzWin1251(const uint8_t* data, size_t size);
@@ -27,6 +28,7 @@ inline constexpr FuzzTarget AllFuzzTargets[] = {
     {"message_reader", fuzzMessageReader},
     {"message_rules", fuzzMessageRules},
     {"merge_fields", fuzzMergeFields},
+    {"html_to_plain", fuzzHtmlToPlain},
     {"pop3_replies", fuzzPop3Replies},
     {"smtp_replies", fuzzSmtpReplies},
     {"win1251", fuzzWin1251},

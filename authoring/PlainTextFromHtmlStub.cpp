@@ -1,8 +1,0 @@
-#include "PlainTextFromHtml.h"
-
-// Placeholder until the converter is part of the build.
-namespace mox {
-
-QString plainTextFromHtml(const QString&) { return {}; }
-
-} // namespace mox
