@@ -1,0 +1,96 @@
+#include "TableDesign.h"
+
+#include "ListCatalogue.h"
+#include "ListTableName.h"
+#include "Query.h"
+
+namespace mox {
+
+TableDesign::TableDesign(Database& database)
+    : database_(database), transaction_(database, TransactionKind::ReadCommittedWait)
+{
+}
+
+void TableDesign::checkCreation(const QString& typedName, const QList<FieldRow>& rows)
+{
+    checkTypedTableName(typedName);
+    checkNewFieldRows(rows);
+}
+
+void TableDesign::checkAlteration(const QString& tableName, const QList<FieldRow>& rows)
+{
+    if (!IsPlainTableName(tableName))
+        throw TableDesignError(QStringLiteral("The table name \"%1\" is not a plain table name.").arg(tableName));
+    checkNewFieldRows(rows);
+}
+
+QString TableDesign::createTable(const QString& typedName, const QList<FieldRow>& rows)
+{
+    checkCreation(typedName, rows);
+    makeDomains(rows);
+    const TableStatements statements = createTableStatements(typedName, rows);
+    runTogether(statements);
+    return QStringLiteral("EML") + typedName;
+}
+
+void TableDesign::alterTable(const QString& tableName, const QList<FieldRow>& rows)
+{
+    checkAlteration(tableName, rows);
+    // The present columns have their domains already; only new rows may
+    // need one.
+    QList<FieldRow> newRows;
+    for (const FieldRow& row : rows)
+        if (!row.internal)
+            newRows.append(row);
+    makeDomains(newRows);
+    const TableStatements statements = alterTableStatements(tableName, rows, nextIndexId(transaction_, tableName));
+    runTogether(statements);
+}
+
+QList<FieldRow> TableDesign::presentStructure(const QString& tableName)
+{
+    QList<FieldRow> rows;
+    for (const CatalogueColumn& column : tableColumns(transaction_, tableName)) {
+        bool unique = false;
+        const bool index = findFieldIndex(transaction_, tableName, column.name, unique);
+        rows.append(presentFieldRow(column, index, unique));
+    }
+    return rows;
+}
+
+void TableDesign::makeDomains(const QList<FieldRow>& rows)
+{
+    transaction_.ensureStarted();
+    try {
+        for (const DomainNeed& need : domainsNeeded(rows))
+            if (!domainExists(transaction_, need.name))
+                run(need.statement);
+        transaction_.commit();
+    } catch (...) {
+        transaction_.rollbackQuietly();
+        throw;
+    }
+}
+
+void TableDesign::runTogether(const TableStatements& statements)
+{
+    transaction_.ensureStarted();
+    try {
+        run(statements.table);
+        for (const QString& index : statements.indexes)
+            run(index);
+        transaction_.commit();
+    } catch (...) {
+        transaction_.rollbackQuietly();
+        throw;
+    }
+}
+
+void TableDesign::run(const QString& statement)
+{
+    Query q(database_, transaction_);
+    q.setSql(statement);
+    q.exec();
+}
+
+} // namespace mox
