@@ -4,3 +4,9 @@ target_sources(mox_lists PRIVATE
   TableDesignStatements.cpp
   TableDesign.cpp
   FieldGridModel.cpp)
+target_sources(mox_lists_ui PRIVATE
+  DesignerMessages.cpp
+  FieldGridView.cpp
+  ufrmCreateTable.cpp
+  ufrmAlterTable.cpp
+  ufrmEmailExtract.cpp)
