@@ -39,11 +39,17 @@ void TableDesign::alterTable(const QString& tableName, const QList<FieldRow>& ro
     // The present columns have their domains already; only new rows may
     // need one.
     QList<FieldRow> newRows;
-    for (const FieldRow& row : rows)
-        if (!row.internal)
+    int newIndexes = 0;
+    for (const FieldRow& row : rows) {
+        if (!row.internal) {
             newRows.append(row);
+            newIndexes += row.index ? 1 : 0;
+        }
+    }
+    const int firstIndexId = nextIndexId(transaction_, tableName);
+    checkIndexNames(tableName, firstIndexId, newIndexes);
     makeDomains(newRows);
-    const TableStatements statements = alterTableStatements(tableName, rows, nextIndexId(transaction_, tableName));
+    const TableStatements statements = alterTableStatements(tableName, rows, firstIndexId);
     runTogether(statements);
 }
 

@@ -59,11 +59,8 @@ public:
 
     void add(bool unique, const QString& column)
     {
+        checkIndexNames(namePrefix_, counter_, 1);
         const QString name = namePrefix_ + twoDigitNumber(counter_);
-        if (name.size() > kMaxIdentifier)
-            throw TableDesignError(QStringLiteral("The index name %1 would be longer than %2 characters.")
-                                       .arg(name)
-                                       .arg(kMaxIdentifier));
         const QString format = unique ? QStringLiteral("CREATE UNIQUE INDEX %1 on %2 ( %3 )")
                                       : QStringLiteral("CREATE INDEX %1 on %2 ( %3 )");
         statements_.append(format.arg(name, table_, column) + QStringLiteral("; "));
@@ -136,6 +133,16 @@ void checkNewFieldRows(const QList<FieldRow>& rows)
                                        .arg(row.name)
                                        .arg(kMaxDecimalPrecision));
     }
+}
+
+void checkIndexNames(const QString& prefix, int first, int count)
+{
+    if (count <= 0)
+        return;
+    const QString last = prefix + twoDigitNumber(first + count - 1);
+    if (last.size() > kMaxIdentifier)
+        throw TableDesignError(
+            QStringLiteral("The index name %1 would be longer than %2 characters.").arg(last).arg(kMaxIdentifier));
 }
 
 QList<DomainNeed> domainsNeeded(const QList<FieldRow>& rows)

@@ -67,6 +67,10 @@ void checkTypedTableName(const QString& typedName);
 // or type are left to the statement building, which refuses them.
 void checkNewFieldRows(const QList<FieldRow>& rows);
 
+// Throws TableDesignError when the last of count index names numbered from
+// first after prefix would be longer than the server's names.
+void checkIndexNames(const QString& prefix, int first, int count);
+
 // A domain a row needs: its name and the statement that makes it.
 struct DomainNeed {
     QString name;

@@ -307,6 +307,33 @@ TEST_F(TableDesignRun, RefusedNamesCreateNothingAtAll)
     EXPECT_THROW(design->alterTable("EMLGOOD; DROP TABLE TBLSETUP", {userRow("A", FieldTypes::Integer)}),
                  TableDesignError);
     EXPECT_EQ(columnsWithDomains("EMLGOOD").size(), 6);
+
+    // The longest name accepted fits every name made from it, the key's
+    // constraint PK_EML + name included.
+    const QString longest(kMaxTypedTableName, 'L');
+    EXPECT_NO_THROW(design->createTable(longest, defaultFieldRows()));
+    EXPECT_TRUE(tableExists("EML" + longest));
+}
+
+TEST_F(TableDesignRun, AnIndexNameTooLongForTheServerIsRefusedBeforeTheColumnIsAdded)
+{
+    // A table linked by hand may have a name with no room for the suffix.
+    const QString table = "EML" + QString(28, 'H');
+    db.exec("CREATE TABLE " + table + " (ID RECID, EMAIL EMAILADDR, CONSTRAINT PK_LONGLIST PRIMARY KEY (ID))");
+    QList<FieldRow> rows = design->presentStructure(table);
+    rows.append(userRow("CITY", FieldTypes::Char, 31, 0, true));
+    try {
+        design->alterTable(table, rows);
+        ADD_FAILURE() << "an index name of 33 characters was sent";
+    } catch (const TableDesignError& e) {
+        EXPECT_TRUE(e.message().contains(table + "02")) << e.message().toStdString();
+    }
+    EXPECT_EQ(columnsWithDomains(table).size(), 2);
+    EXPECT_EQ(domainCount("STR31"), 0); // refused before anything ran
+    // Without an index the column is added.
+    rows.last().index = false;
+    EXPECT_NO_THROW(design->alterTable(table, rows));
+    EXPECT_EQ(columnsWithDomains(table).size(), 3);
 }
 
 TEST_F(TableDesignRun, AFailingIndexTakesTheTableWithIt)
