@@ -8,6 +8,15 @@
 
 namespace mox {
 
+// The hourglass cursor while the object lives.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 // A Yes/No question with No as the default; true unless the answer is No.
 bool askDesignerQuestion(const QString& instruction, const QString& content);
 // Information with an OK button.

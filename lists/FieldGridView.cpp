@@ -120,6 +120,10 @@ FieldGridView::FieldGridView(FieldGridModel* model, QWidget* parent) : QTableVie
                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setSectionResizeMode(FieldGridModel::colFieldName, QHeaderView::Stretch);
+    // The small columns fit their captions, so the whole grid fits the window.
+    for (int column : {FieldGridModel::colFieldType, FieldGridModel::colFieldSize, FieldGridModel::colFieldDecimal,
+                       FieldGridModel::colFieldIndex, FieldGridModel::colFieldUnique})
+        horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
 }
 

@@ -71,17 +71,18 @@ void TfrmAlterTable::FormPaint()
         return;
     loaded_ = true;
     lblTableName->setText(TableName);
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    QString error;
     try {
+        BusyCursor busy;
         for (const FieldRow& row : design_->presentStructure(TableName))
             fields->addFieldRow(row);
     } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
-        ShowMessageBox(QString(), QStringLiteral("ERROR"), QString::fromUtf8(e.what()), MsgButton::Ok,
-                       MsgIcon::Information, MsgDefault::First);
-        return;
+        error = QString::fromUtf8(e.what());
     }
-    QApplication::restoreOverrideCursor();
+    // Nothing escapes a paint: a failed load is shown as an error.
+    if (!error.isEmpty())
+        ShowMessageBox(QString(), QStringLiteral("ERROR"), error, MsgButton::Ok, MsgIcon::Information,
+                       MsgDefault::First);
 }
 
 void TfrmAlterTable::btnAddFieldClick()
