@@ -33,8 +33,8 @@ namespace {
 // A drop-down over a text column; editable lets other text be typed.
 class ChoiceDelegate : public QStyledItemDelegate {
 public:
-    ChoiceDelegate(QStringList choices, bool editable, QObject* parent)
-        : QStyledItemDelegate(parent), choices_(std::move(choices)), editable_(editable)
+    ChoiceDelegate(QStringList choices, bool editable, int maxLength, QObject* parent)
+        : QStyledItemDelegate(parent), choices_(std::move(choices)), editable_(editable), maxLength_(maxLength)
     {
     }
 
@@ -43,6 +43,9 @@ public:
         auto* box = new QComboBox(parent);
         box->setEditable(editable_);
         box->addItems(choices_);
+        // Longer text would be refused by the column, and refusals are silent.
+        if (editable_)
+            box->lineEdit()->setMaxLength(maxLength_);
         return box;
     }
 
@@ -61,7 +64,11 @@ public:
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        const QString typed = static_cast<QComboBox*>(editor)->currentText();
+        auto* box = static_cast<QComboBox*>(editor);
+        // A stored value missing from a fixed list stays unless one is chosen.
+        if (!editable_ && box->currentIndex() < 0)
+            return;
+        const QString typed = box->currentText();
         if (typed != index.data(Qt::EditRole).toString().trimmed())
             model->setData(index, typed, Qt::EditRole);
     }
@@ -69,7 +76,11 @@ public:
 private:
     QStringList choices_;
     bool editable_;
+    int maxLength_;
 };
+
+// The width of the rules' text columns (STR60).
+constexpr int kRuleTextWidth = 60;
 
 // A 0/1 column shown as a check box (unchecked when empty), toggled by a
 // click or the space bar.
@@ -213,9 +224,9 @@ void TfrmEmailExtract::layOutGrid()
         const QString field = fibAutoExtract->fieldName(column);
         view->setColumnHidden(column, extractCaption(field) == field);
         if (field == QLatin1String("EMAILTXT"))
-            view->setItemDelegateForColumn(column, new ChoiceDelegate(emailTokens(), true, view));
+            view->setItemDelegateForColumn(column, new ChoiceDelegate(emailTokens(), true, kRuleTextWidth, view));
         else if (field == QLatin1String("FLDNAME"))
-            view->setItemDelegateForColumn(column, new ChoiceDelegate(fieldNames_, false, view));
+            view->setItemDelegateForColumn(column, new ChoiceDelegate(fieldNames_, false, kRuleTextWidth, view));
         else if (field == QLatin1String("INCLUDE"))
             view->setItemDelegateForColumn(column, new CheckDelegate(view));
     }

@@ -127,6 +127,23 @@ TEST_F(EmailExtractWindow, FieldListHoldsExactlyTheStoredColumnsAndTokensAreStor
     EXPECT_EQ(storedRules(), "*email subject>EMAIL:1 *email address>EMAIL:1 *email date>EMAIL:1 *email text>EMAIL:1");
 }
 
+TEST_F(EmailExtractWindow, ARuleNamingNoColumnKeepsItWhenItsCellIsOnlyVisited)
+{
+    db.exec("INSERT INTO TBLAUTOEXTRACT (ID, IDRESPONSE, EMAILTXT, FLDNAME, INCLUDE) VALUES (50, 2, 'City', 'X', 1)");
+    runWindow([](TfrmEmailExtract& w) {
+        QTableView* view = w.cxGridExtract->view();
+        const QModelIndex field = view->model()->index(0, w.fibAutoExtract->fieldIndex("FLDNAME"));
+        view->setCurrentIndex(field);
+        view->edit(field);
+        auto* columns = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        ASSERT_NE(columns, nullptr);
+        EXPECT_EQ(columns->currentIndex(), -1);
+        QTest::keyClick(columns, Qt::Key_Return);
+        w.btnClose->click();
+    });
+    EXPECT_EQ(storedRules(), "City>X:1");
+}
+
 TEST_F(EmailExtractWindow, DeleteAsksAndRemovesOnlyOnYes)
 {
     db.exec("INSERT INTO TBLAUTOEXTRACT (ID, IDRESPONSE, EMAILTXT, FLDNAME, INCLUDE) VALUES (50, 2, 'City', 'X', 1)");
