@@ -10,9 +10,11 @@ namespace {
 constexpr int kMaxCharSize = 32767;
 constexpr int kMaxDecimalPrecision = 18;
 
+// Capitals only: the server keeps an unquoted name in capitals, and the
+// name handed on (TBLNAME, a rule's column) must match what it keeps.
 bool isPlainName(const QString& name, int maxLength)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
     return name.size() <= maxLength && plain.match(name).hasMatch();
 }
 
@@ -104,7 +106,7 @@ void checkTypedTableName(const QString& typedName)
 {
     if (!isPlainName(typedName, kMaxTypedTableName))
         throw TableDesignError(QStringLiteral("The table name \"%1\" cannot be used.\r\rA table name may hold only "
-                                              "letters, digits and \"_\", must start with a letter, and may be at "
+                                              "capital letters, digits and \"_\", must start with a letter, and may be at "
                                               "most %2 characters long.")
                                    .arg(typedName)
                                    .arg(kMaxTypedTableName));
@@ -117,7 +119,7 @@ void checkNewFieldRows(const QList<FieldRow>& rows)
             continue;
         if (!isPlainName(row.name, kMaxFieldName))
             throw TableDesignError(QStringLiteral("The field name \"%1\" cannot be used.\r\rA field name may hold "
-                                                  "only letters, digits and \"_\", must start with a letter, and may "
+                                                  "only capital letters, digits and \"_\", must start with a letter, and may "
                                                   "be at most %2 characters long.")
                                        .arg(row.name)
                                        .arg(kMaxFieldName));

@@ -59,7 +59,8 @@ inline constexpr int kMaxTypedTableName = 25;
 inline constexpr int kMaxFieldName = 30;
 inline constexpr int kMaxIdentifier = 31;
 
-// Throws TableDesignError unless the typed name is letters, digits and "_",
+// Throws TableDesignError unless the typed name is capital letters, digits
+// and "_",
 // starts with a letter, and leaves room for every name made from it.
 void checkTypedTableName(const QString& typedName);
 // Throws TableDesignError for a new row (not internal, with a name and a

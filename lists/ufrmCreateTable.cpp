@@ -32,7 +32,10 @@ TfrmCreateTable::TfrmCreateTable(TdmFIB& dm, QWidget* parent)
     bold.setBold(true);
     edtTableName->setFont(bold);
     lblTableName->setBuddy(edtTableName);
-    connect(edtTableName, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // Typed, pasted or set: the name is always in capitals.
+    connect(edtTableName, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text == text.toUpper())
+            return;
         const int cursor = edtTableName->cursorPosition();
         edtTableName->setText(text.toUpper());
         edtTableName->setCursorPosition(cursor);

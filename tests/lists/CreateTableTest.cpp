@@ -62,6 +62,8 @@ TEST_F(CreateTableWindow, AFieldTypedIntoTheGridEndsUpInTheCreatedTable)
     EXPECT_EQ(window->fields->rowCount(), 5);
     QTest::keyClicks(window->edtTableName, "customers");
     EXPECT_EQ(window->edtTableName->text(), "CUSTOMERS");
+    window->edtTableName->setText("customers"); // pasted
+    EXPECT_EQ(window->edtTableName->text(), "CUSTOMERS");
 
     addFieldByKeyboard("city", "Char", 30);
     checkBox(5, Col::colFieldIndex);

@@ -1,6 +1,7 @@
 // The list table designers' statements, and their run against a real
 // database, checked in the catalogue.
 #include "ListCatalogue.h"
+#include "Dataset.h"
 #include "Query.h"
 #include "TableDesign.h"
 #include "TestDatabase.h"
@@ -123,6 +124,7 @@ TEST(TableDesignStatements, TypedNamesThatCouldShapeAStatementAreRefused)
     } tableNames[] = {
         {"CUSTOMERS", true},
         {"A_1", true},
+        {"customers", false}, // kept as CUSTOMERS by the server, handed on as typed
         {"ABCDEFGHIJKLMNOPQRSTUVWXY", true}, // 25: PK_EML + name is 31
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", false},
         {"", false},
@@ -153,6 +155,7 @@ TEST(TableDesignStatements, TypedNamesThatCouldShapeAStatementAreRefused)
         {userRow("FIRST NAME", FieldTypes::Char, 30), false},
         {userRow("CITY STR30, X", FieldTypes::Char, 30), false},
         {userRow("2ND", FieldTypes::Integer), false},
+        {userRow("city", FieldTypes::Char, 30), false},
         {userRow("CITY", "Text"), false},
         {userRow("CITY", FieldTypes::Char, 0), false},
         {userRow("CITY", FieldTypes::Char, 32768), false},
@@ -346,6 +349,26 @@ TEST_F(TableDesignRun, AFailingIndexTakesTheTableWithIt)
     EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME STARTING WITH 'EMLNOTES'"), 0);
     // The same transaction serves the next attempt.
     EXPECT_NO_THROW(design->createTable("NOTES", withDefaults({userRow("NOTE", FieldTypes::Memo)})));
+}
+
+TEST_F(TableDesignRun, ATableShownInAnOpenGridCanBeAltered)
+{
+    design->createTable("SHOWN", defaultFieldRows());
+    db.exec("INSERT INTO EMLSHOWN (ID, EMAIL) VALUES ('1', 'ann@rig.test')");
+    // The main window keeps the selected list open in a browsing transaction
+    // on the same connection while the editors run.
+    Transaction browsing(db.dm().dbFBAuto, TransactionKind::ReadCommittedNoWait);
+    Dataset grid(db.dm().dbFBAuto, browsing);
+    grid.setSelectSql("SELECT * FROM EMLSHOWN ORDER BY EMAIL");
+    grid.open();
+    ASSERT_EQ(grid.rowCount(), 1);
+    QList<FieldRow> rows = design->presentStructure("EMLSHOWN");
+    rows.append(userRow("CITY", FieldTypes::Char, 30, 0, true));
+    ASSERT_NO_THROW(design->alterTable("EMLSHOWN", rows));
+    EXPECT_EQ(columnsWithDomains("EMLSHOWN").last(), "CITY STR30");
+    grid.close();
+    grid.open();
+    EXPECT_EQ(grid.fieldIndex("CITY"), 5);
 }
 
 TEST_F(TableDesignRun, AnEmptyAlterationIsRefusedByTheServerAndChangesNothing)
