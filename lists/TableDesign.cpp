@@ -6,6 +6,17 @@
 
 namespace mox {
 
+namespace {
+
+// An unquoted name stands for the same name in capitals: the form the
+// catalogue keeps, which index names must follow to be found again.
+QString catalogueName(const QString& tableName)
+{
+    return tableName.trimmed().toUpper();
+}
+
+} // namespace
+
 TableDesign::TableDesign(Database& database)
     : database_(database), transaction_(database, TransactionKind::ReadCommittedWait)
 {
@@ -19,7 +30,7 @@ void TableDesign::checkCreation(const QString& typedName, const QList<FieldRow>&
 
 void TableDesign::checkAlteration(const QString& tableName, const QList<FieldRow>& rows)
 {
-    if (!IsPlainTableName(tableName))
+    if (!IsPlainTableName(tableName.trimmed()))
         throw TableDesignError(QStringLiteral("The table name \"%1\" is not a plain table name.").arg(tableName));
     checkNewFieldRows(rows);
 }
@@ -33,9 +44,10 @@ QString TableDesign::createTable(const QString& typedName, const QList<FieldRow>
     return QStringLiteral("EML") + typedName;
 }
 
-void TableDesign::alterTable(const QString& tableName, const QList<FieldRow>& rows)
+void TableDesign::alterTable(const QString& typedTableName, const QList<FieldRow>& rows)
 {
-    checkAlteration(tableName, rows);
+    checkAlteration(typedTableName, rows);
+    const QString tableName = catalogueName(typedTableName);
     // The present columns have their domains already; only new rows may
     // need one.
     QList<FieldRow> newRows;
@@ -53,8 +65,9 @@ void TableDesign::alterTable(const QString& tableName, const QList<FieldRow>& ro
     runTogether(statements);
 }
 
-QList<FieldRow> TableDesign::presentStructure(const QString& tableName)
+QList<FieldRow> TableDesign::presentStructure(const QString& typedTableName)
 {
+    const QString tableName = catalogueName(typedTableName);
     QList<FieldRow> rows;
     for (const CatalogueColumn& column : tableColumns(transaction_, tableName)) {
         bool unique = false;

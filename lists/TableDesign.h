@@ -31,8 +31,9 @@ public:
     // before the failure stay; the table and its indexes do not.
     QString createTable(const QString& typedName, const QList<FieldRow>& rows);
 
-    // Adds the non-internal rows to tableName, their indexes numbered after
-    // the table's highest index. Fails as createTable does.
+    // Adds the non-internal rows to tableName (in any letter case), their
+    // indexes numbered after the table's highest index. Fails as
+    // createTable does.
     void alterTable(const QString& tableName, const QList<FieldRow>& rows);
 
     // The present columns of a table as internal rows, in column order.

@@ -255,10 +255,12 @@ TEST_F(TableDesignRun, TheCustomersExamplesCreateAndAlterWithIndexNamesAfterTheH
               "CITY STR30, JOINED TIMESTAMPVALUE, REGION STR20");
     EXPECT_EQ(domainCount("STR20"), 1);
 
-    // Each alteration starts after the highest id the table has by then.
-    rows = design->presentStructure("EMLCUSTOMERS");
+    // Each alteration starts after the highest id the table has by then;
+    // a name linked in small letters is the same table.
+    rows = design->presentStructure(" emlcustomers ");
+    ASSERT_EQ(rows.size(), 8);
     rows.append(userRow("SCORE", FieldTypes::Integer, 0, 0, true));
-    design->alterTable("EMLCUSTOMERS", rows);
+    design->alterTable(" emlcustomers ", rows);
     EXPECT_EQ(indexes("EMLCUSTOMERS").last(), "EMLCUSTOMERS07:0:SCORE");
 }
 
