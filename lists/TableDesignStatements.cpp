@@ -105,9 +105,9 @@ QString missingNameOrTypeMessage()
 void checkTypedTableName(const QString& typedName)
 {
     if (!isPlainName(typedName, kMaxTypedTableName))
-        throw TableDesignError(QStringLiteral("The table name \"%1\" cannot be used.\r\rA table name may hold only "
-                                              "capital letters, digits and \"_\", must start with a letter, and may be at "
-                                              "most %2 characters long.")
+        throw TableDesignError(QStringLiteral("The table name \"%1\" cannot be used.\r\rA table name may hold "
+                                              "only capital letters, digits and \"_\", must start with a letter, "
+                                              "and may be at most %2 characters long.")
                                    .arg(typedName)
                                    .arg(kMaxTypedTableName));
 }
@@ -118,9 +118,9 @@ void checkNewFieldRows(const QList<FieldRow>& rows)
         if (row.internal || !hasNameAndType(row))
             continue;
         if (!isPlainName(row.name, kMaxFieldName))
-            throw TableDesignError(QStringLiteral("The field name \"%1\" cannot be used.\r\rA field name may hold "
-                                                  "only capital letters, digits and \"_\", must start with a letter, and may "
-                                                  "be at most %2 characters long.")
+            throw TableDesignError(QStringLiteral("The field name \"%1\" cannot be used.\r\rA field name may "
+                                                  "hold only capital letters, digits and \"_\", must start with a "
+                                                  "letter, and may be at most %2 characters long.")
                                        .arg(row.name)
                                        .arg(kMaxFieldName));
         if (!fieldTypeNames().contains(row.type))
@@ -162,9 +162,10 @@ QList<DomainNeed> domainsNeeded(const QList<FieldRow>& rows)
             add(name, QStringLiteral("CREATE DOMAIN ") + name + QStringLiteral(" as CHAR(")
                           + QString::number(row.size) + QStringLiteral(");"));
         } else if (row.type == FieldTypes::Decimal && decimalFits(row.size, row.decimals)) {
-            add(decimalDomain(row.size, row.decimals),
-                QStringLiteral("CREATE DOMAIN ") + decimalDomain(row.size, row.decimals) + QStringLiteral(" as DECIMAL(")
-                    + QString::number(row.size) + QLatin1Char(',') + QString::number(row.decimals) + QLatin1Char(')'));
+            const QString name = decimalDomain(row.size, row.decimals);
+            add(name, QStringLiteral("CREATE DOMAIN ") + name + QStringLiteral(" as DECIMAL(")
+                          + QString::number(row.size) + QLatin1Char(',') + QString::number(row.decimals)
+                          + QLatin1Char(')'));
         }
     }
     return needs;
@@ -249,7 +250,8 @@ FieldRow presentFieldRow(const CatalogueColumn& column, bool index, bool unique)
     row.decimals = -column.scale;
     // An INT64 keeps its declared precision even at scale 0 (a DECIMAL(12,0)
     // is 12 digits, not its 8 bytes).
-    const bool usesPrecision = column.scale != 0 || (column.fieldType == QLatin1String("INT64") && column.precision > 0);
+    const bool usesPrecision
+        = column.scale != 0 || (column.fieldType == QLatin1String("INT64") && column.precision > 0);
     row.size = usesPrecision ? column.precision : column.length;
     if (column.domain == QLatin1String("BOOLEAN"))
         row.type = FieldTypes::Boolean;

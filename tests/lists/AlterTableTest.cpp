@@ -81,7 +81,8 @@ TEST_F(AlterTableWindow, AnEmptyAlterationShowsTheServersRefusalAndStaysOpen)
     EXPECT_EQ(boxes.shown.at(1).icon, MsgIcon::Information);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->altered());
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'EMLCUSTOMERS'").toInt(), 6);
+    EXPECT_EQ(
+        db.scalar("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'EMLCUSTOMERS'").toInt(), 6);
 }
 
 TEST_F(AlterTableWindow, OnlyNewFieldsCanBeRemoved)

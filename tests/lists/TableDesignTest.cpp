@@ -268,7 +268,8 @@ TEST_F(TableDesignRun, DomainsAreMadeOnceAndOnlyWhenMissing)
 {
     ASSERT_EQ(domainCount("STR05") + domainCount("DECIMAL102"), 0);
     ASSERT_EQ(domainCount("STR10"), 1); // part of the schema
-    design->createTable("FIRST", withDefaults({userRow("CODE", FieldTypes::Char, 5), userRow("AREA", FieldTypes::Char, 5),
+    design->createTable("FIRST", withDefaults({userRow("CODE", FieldTypes::Char, 5),
+                                               userRow("AREA", FieldTypes::Char, 5),
                                                userRow("SHORTNAME", FieldTypes::Char, 10),
                                                userRow("PRICE", FieldTypes::Decimal, 10, 2)}));
     design->createTable("SECOND", withDefaults({userRow("CODE", FieldTypes::Char, 5),
@@ -286,7 +287,8 @@ TEST_F(TableDesignRun, DomainsAreMadeOnceAndOnlyWhenMissing)
 TEST_F(TableDesignRun, ANamelessRowStopsCreationButLeavesTheDomainsMade)
 {
     try {
-        design->createTable("BROKEN", withDefaults({userRow("CODE", FieldTypes::Char, 7), userRow("", FieldTypes::Char, 30)}));
+        design->createTable("BROKEN", withDefaults({userRow("CODE", FieldTypes::Char, 7),
+                                                    userRow("", FieldTypes::Char, 30)}));
         ADD_FAILURE() << "created a table with a nameless row";
     } catch (const TableDesignError& e) {
         EXPECT_EQ(e.message(), "A Field name and Field type must be specified");
