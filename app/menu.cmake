@@ -24,7 +24,6 @@ add_library(mox_menu_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AppIcon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConnectionIndicator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CountdownDisplay.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DatasetGrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LinkPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlannedWindowCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StartupDialogs.cpp

@@ -23,4 +23,29 @@ bool FindFieldIndex(const QString& tableName, const QString& fieldName, bool& un
 // The highest index number of the table plus one; 1 without indexes.
 int GetNextIndexId(const QString& tableName);
 
+// The forms of the two above in the caller's transaction (started when
+// needed; left running when it was running). The first index holding the
+// column, in index number order, tells whether it is unique.
+bool findFieldIndex(Transaction& transaction, const QString& tableName, const QString& fieldName, bool& unique);
+int nextIndexId(Transaction& transaction, const QString& tableName);
+
+// One column of a table as the catalogue describes it.
+struct CatalogueColumn {
+    QString name;
+    QString domain;    // the column's source domain, trimmed
+    QString fieldType; // "CHAR", "INTEGER", "INT64", "BLOB", "DATE", ...
+    int length = 0;    // stored length in bytes
+    int precision = 0;
+    int scale = 0;     // 0 or negative
+};
+
+// The columns of a table in column order; none for an unknown table.
+QList<CatalogueColumn> tableColumns(Transaction& transaction, const QString& tableName);
+
+// The stored (not computed) columns of a table, in column order.
+QStringList storedColumnNames(Transaction& transaction, const QString& tableName);
+
+// Whether a domain of that name exists. Any error while asking counts as no.
+bool domainExists(Transaction& transaction, const QString& domainName);
+
 } // namespace mox
