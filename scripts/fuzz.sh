@@ -25,7 +25,7 @@ else
   targets=("$which")
 fi
 if ! command -v clang++ >/dev/null; then
-  echo "clang++ is missing: scripts/install-deps.sh installs clang and libclang-rt-14-dev" >&2
+  echo "clang++ is missing: scripts/install-deps.sh --for-tests installs clang and libclang-rt-14-dev" >&2
   exit 1
 fi
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the build, the program and the tests need.
-# Idempotent and quiet when everything is already present.
+# Installs the Debian 12 packages that building and running the program need;
+# with --for-tests also what only the tests use: the fuzzing compiler, the
+# loopback mail servers and the virtual display. Idempotent and quiet when
+# everything is already present.
 set -euo pipefail
 
 PACKAGES=(
@@ -10,11 +12,16 @@ PACKAGES=(
   firebird3.0-server-core firebird-dev libfbclient2 firebird3.0-utils
   libcurl4-openssl-dev libgmime-3.0-dev
   googletest libgtest-dev
-  clang libclang-rt-14-dev
-  dovecot-core dovecot-pop3d dovecot-lmtpd postfix
-  openssl ca-certificates
-  xvfb xauth
+  ca-certificates
 )
+if [ "${1:-}" = "--for-tests" ]; then
+  PACKAGES+=(
+    clang libclang-rt-14-dev
+    dovecot-core dovecot-pop3d dovecot-lmtpd postfix
+    openssl
+    xvfb xauth
+  )
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

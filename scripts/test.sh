@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${MOX_BUILD_DIR:-$root/build}"
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" --for-tests
 bash "$root/scripts/build.sh"
 
 # Each parser under libFuzzer for a short, bounded time; any sanitizer report

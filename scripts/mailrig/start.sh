@@ -38,7 +38,7 @@ render() { # template target
 
 [ "$(id -u)" -eq 0 ] || { echo "mail rig: start.sh must run as root" >&2; exit 1; }
 for tool in dovecot doveconf postfix openssl update-ca-certificates; do
-  command -v "$tool" >/dev/null || { echo "mail rig: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "mail rig: $tool is missing; run scripts/install-deps.sh --for-tests" >&2; exit 1; }
 done
 rig_check_dir
 
