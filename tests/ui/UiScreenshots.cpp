@@ -14,7 +14,9 @@
 #include "TdmFIB.h"
 #include "Transaction.h"
 #include "ufrmMenu.h"
+#include "ufrmFollowUps.h"
 #include "ufrmProcessAR.h"
+#include "ListDesigners.h"
 
 #include <QApplication>
 #include <QAction>
@@ -75,6 +77,29 @@ void Seed(TdmFIB& dm)
     AddResponder(dm, 2, "Monthly Newsletter", "EMLNEWSLETTER", "alice");
     AddResponder(dm, 3, "Webinar follow-ups", "EMLWEBINAR", "bob");
     AddResponder(dm, 4, "Price list requests", "EMLWEBINAR", "bob");
+
+    const struct {
+        int no;
+        int days;
+        const char* title;
+        const char* subject;
+    } messages[] = {
+        {1, 0, "Welcome", "Welcome to the Velmora newsletter, [*First Name]"},
+        {2, 3, "Getting started", "Three things to try this week"},
+        {3, 7, "Customer stories", "How Northwind cut their costs"},
+        {4, 14, "Spring offer", "Your spring discount inside"},
+    };
+    for (const auto& m : messages)
+        Exec(dm,
+             "INSERT INTO TBLRESPONDER (ID, IDRESPONSE, FOLLOWUP, TITLE, FOLLOWWHEN, SUBJECT, TXTHTML, TXTPLAIN, DELAY) "
+             "VALUES (GEN_ID(GEN_RESPONDER, 1), 2, :NO, :TITLE, :DAYS, :SUBJECT, :HTML, :PLAIN, 0)",
+             {{"NO", m.no},
+              {"TITLE", QString::fromUtf8(m.title)},
+              {"DAYS", m.days},
+              {"SUBJECT", QString::fromUtf8(m.subject)},
+              {"HTML", QStringLiteral("<!DOCTYPE html><html><body><h2>Hello [*First Name],</h2><p>Thank you for "
+                                      "subscribing to the <b>Velmora</b> newsletter.</p></body></html>")},
+              {"PLAIN", QStringLiteral("Hello [*First Name],\n\nThank you for subscribing.")}});
 
     const QStringList first = {"Anna", "Ben", "Carla", "David", "Elena", "Farid", "Grace", "Hugo", "Ines", "Jonas",
                                "Kira", "Liam", "Maya", "Noah", "Olga", "Pavel", "Quinn", "Rosa", "Sami", "Tara"};
@@ -183,6 +208,19 @@ int main(int argc, char** argv)
     menu->findChild<QAction*>(QStringLiteral("Setup_Settings"))->trigger();
     pictureWindow("settings-company.png");
     menu->findChild<QAction*>(QStringLiteral("Setup_Company"))->trigger();
+
+    // The authoring windows, on the first auto-responder.
+    menu->selectResponder(0);
+    pictureWindow("responder-editor.png");
+    menu->findChild<QAction*>(QStringLiteral("edit_autoResponder"))->trigger();
+    {
+        TfrmFollowUps followUps(*dm, menu.get());
+        followUps.OpenSequence(2);
+        pictureWindow("followups.png");
+        followUps.exec();
+    }
+    pictureWindow("table-designer.png");
+    runCreateTableDesigner(*dm, menu.get());
 
     menu.reset();
     dm.reset();
