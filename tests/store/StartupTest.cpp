@@ -329,3 +329,23 @@ TEST(Startup, DatabaseOpenInAProcessOfTheProgramStillOpens)
     holder.closeWriteChannel();
     holder.waitForFinished(10000);
 }
+
+// A database made before passes were locked gets the lock table on connect.
+TEST(Startup, OlderDatabaseGetsThePassLockTableOnConnect)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    {
+        Script s;
+        auto dm = makeModule(folder, s);
+        ASSERT_TRUE(dm->DataModuleCreate());
+        test::ExecCommitted(*dm, "DROP TABLE TBLPASSLOCK");
+    }
+    for (int start = 0; start < 2; ++start) {
+        Script s;
+        auto dm = makeModule(folder, s);
+        ASSERT_TRUE(dm->DataModuleCreate());
+        EXPECT_TRUE(s.informed.isEmpty());
+        EXPECT_EQ(test::Scalar(*dm, "SELECT COUNT(*) FROM TBLPASSLOCK WHERE ID = 1").toInt(), 1);
+    }
+}
