@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QThread>
 
 using namespace mox;
 using namespace mox::test;
@@ -181,13 +182,21 @@ TEST_F(HeadlessRun, TwoPassesAtOnceOnlyOneReadsTheMailbox)
     ASSERT_EQ(skipped.finish(), 0) << skipped.err.toStdString();
     EXPECT_EQ(Lines(skipped.out, "\n"),
               (QStringList{kAlreadyRunning, QStringLiteral(" "), QStringLiteral("FINISH: Operation Completed")}));
+    // The holder reaches the mailbox in its own time.
+    for (int waited = 0; server->connections() == 0 && waited < kRunMs; waited += 50)
+        QThread::msleep(50);
     EXPECT_EQ(server->connections(), 1);
     EXPECT_EQ(holder.process.state(), QProcess::Running);
 
-    server.reset(); // the waiting pass loses its mailbox and ends
+    // SIGTERM (a stopped timer unit) stops the waiting pass as Abort does:
+    // its lines end as usual and it says that it did not finish.
+    holder.process.terminate();
     EXPECT_EQ(holder.finish(), 1) << holder.err.toStdString();
-    EXPECT_FALSE(holder.out.contains(kAlreadyRunning.toUtf8()));
-    EXPECT_TRUE(holder.out.contains("POP3: Setting POP3 connection details"));
+    const QStringList printed = Lines(holder.out, "\n");
+    EXPECT_FALSE(printed.contains(kAlreadyRunning));
+    EXPECT_TRUE(printed.contains(QStringLiteral("POP3: Setting POP3 connection details")));
+    EXPECT_EQ(printed.value(printed.size() - 1), QStringLiteral("FINISH: Operation Completed"));
+    EXPECT_TRUE(holder.err.contains("stopped before its end")) << holder.err.toStdString();
 }
 
 TEST(HeadlessCommandLine, HelpAndVersionNeedNoDisplay)
