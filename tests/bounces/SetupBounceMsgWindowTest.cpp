@@ -89,6 +89,13 @@ protected:
         else
             QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
+        // The cell is stored once the grid is back in the event loop.
+        letTheGridFinish();
+    }
+    static void letTheGridFinish()
+    {
+        for (int round = 0; round < 5; ++round)
+            QApplication::processEvents();
     }
 
     TestDatabase db;
@@ -164,7 +171,29 @@ TEST_F(SetupBounceMsgWindow, PhraseSavedEmptyIsGoneAtOnce)
     window.btnSave->click();
     EXPECT_EQ(stored(), QStringList({"undeliverable"}));
     EXPECT_EQ(shown(window), QStringList({"undeliverable"}));
+    // Typed away in place and left without saving: gone all the same.
+    retype(window, 0, QStringLiteral("   "));
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_TRUE(shown(window).isEmpty());
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+// The register cannot be asked (its table is gone): the removal fails with
+// the database's own message and the phrase stays.
+TEST_F(SetupBounceMsgWindow, RemovalThatFailsShowsTheDatabaseMessageAndKeepsThePhrase)
+{
+    phrase("P1", "undeliverable");
+    db.exec("DROP TABLE TBLBOUNCEEMAIL");
+    TfrmSetupBounceMsg window(db.dm());
+    window.show();
+    selectRow(window, 0);
+    window.btnRemove->click();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes.last().content.contains("TBLBOUNCEEMAIL")) << boxes.last().content.toStdString();
+    EXPECT_EQ(boxes.last().icon, MsgIcon::Information);
+    EXPECT_EQ(boxes.last().buttons, MsgButtons(MsgButton::Ok));
+    EXPECT_EQ(stored(), QStringList({"undeliverable"}));
+    EXPECT_EQ(shown(window), QStringList({"undeliverable"}));
 }
 
 TEST_F(SetupBounceMsgWindow, PhraseInUseEmptiedAndSavedStaysEmptyAfterTheRefusal)
