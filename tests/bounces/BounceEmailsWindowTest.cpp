@@ -141,10 +141,14 @@ TEST_F(BounceEmailsWindow, DeleteAsksAndRemovesTheFocusedAddressOnlyOnYes)
     EXPECT_EQ(boxes.first().icon, MsgIcon::Question);
     EXPECT_EQ(boxes.first().defaultButton, MsgDefault::No); // Enter answers No
     EXPECT_EQ(registered(), 2);
+    // A box that could not be shown is no Yes either.
+    answer = MsgResult::Failed;
+    window.btnDelete->click();
+    EXPECT_EQ(registered(), 2);
 
     answer = MsgResult::Yes;
     window.btnDelete->click();
-    EXPECT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes.size(), 3);
     EXPECT_EQ(registered(), 1);
     EXPECT_FALSE(IsEmailBounced("bob@example.test"));
     EXPECT_TRUE(IsEmailBounced("amy@example.test"));
