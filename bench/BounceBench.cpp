@@ -27,7 +27,8 @@ void fill(TdmFIB& dm)
     Transaction& t = dm.TransWrite;
     t.ensureStarted();
     Query::ExecuteImmediate(t, "CREATE TABLE EMLBENCH (ID RECID NOT NULL, STATUS INTEGERVALUE, EMAIL EMAILADDR, "
-                               "FOLLOWUPDATE DATEVALUE, FOLLOWUP INTEGERVALUE, CONSTRAINT PK_EMLBENCH PRIMARY KEY (ID))");
+                               "FOLLOWUPDATE DATEVALUE, FOLLOWUP INTEGERVALUE, "
+                               "CONSTRAINT PK_EMLBENCH PRIMARY KEY (ID))");
     t.commit();
     t.start();
     Query::ExecuteImmediate(t, "INSERT INTO TBLBOUNCEMSG (ID, BOUNCEMSG) VALUES ('P1', 'undelivered mail')");

@@ -75,7 +75,8 @@ TEST_F(BouncePhrasesTest, NewRowIsKeyedTheMomentItStartsAndStoredWhenSaved)
     const int row = phrases.model().insertPendingRow();
     ASSERT_EQ(row, 1); // after the stored rows
     const QString id = phrases.id(row);
-    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$").match(id).hasMatch())
+    const QRegularExpression guid("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
+    EXPECT_TRUE(guid.match(id).hasMatch())
         << id.toStdString();
     ASSERT_TRUE(type(row, "Returned mail"));
     ASSERT_TRUE(phrases.model().postPendingRow());

@@ -34,7 +34,8 @@ protected:
         QStringList emails;
         const int count = db.scalar("SELECT COUNT(*) FROM EMLNEWS").toInt();
         for (int i = 0; i < count; ++i)
-            emails << db.scalar(QStringLiteral("SELECT TRIM(EMAIL) FROM EMLNEWS ORDER BY EMAIL ROWS %1 TO %1").arg(i + 1))
+            emails << db.scalar(QStringLiteral("SELECT TRIM(EMAIL) FROM EMLNEWS ORDER BY EMAIL ROWS %1 TO %1")
+                                    .arg(i + 1))
                           .toString();
         return emails;
     }
@@ -45,7 +46,8 @@ protected:
 
 TEST_F(BouncePurgeTest, TextsOfTheQuestionAndTheResult)
 {
-    EXPECT_EQ(PurgeBouncedQuestion(), "This will remove bounced emails from the auto responder\rDo you wish to continue");
+    EXPECT_EQ(PurgeBouncedQuestion(),
+              "This will remove bounced emails from the auto responder\rDo you wish to continue");
     EXPECT_EQ(PurgeBouncedResult(0), "Total emails removed from list = 0");
     EXPECT_EQ(PurgeBouncedResult(12), "Total emails removed from list = 12");
 }

@@ -38,14 +38,16 @@ protected:
     }
     void bounced(const QString& email, const QString& phraseId)
     {
-        db.exec(QStringLiteral("INSERT INTO TBLBOUNCEEMAIL (EMAIL, BOUNCEID) VALUES ('%1', '%2')").arg(email, phraseId));
+        db.exec(QStringLiteral("INSERT INTO TBLBOUNCEEMAIL (EMAIL, BOUNCEID) VALUES ('%1', '%2')")
+                    .arg(email, phraseId));
     }
     QStringList stored()
     {
         QStringList texts;
         const int count = db.scalar("SELECT COUNT(*) FROM TBLBOUNCEMSG").toInt();
         for (int i = 1; i <= count; ++i)
-            texts << db.scalar(QStringLiteral("SELECT TRIM(BOUNCEMSG) FROM TBLBOUNCEMSG ORDER BY BOUNCEMSG ROWS %1 TO %1")
+            texts << db.scalar(QStringLiteral("SELECT TRIM(BOUNCEMSG) FROM TBLBOUNCEMSG ORDER BY BOUNCEMSG "
+                                              "ROWS %1 TO %1")
                                    .arg(i))
                          .toString();
         return texts;
