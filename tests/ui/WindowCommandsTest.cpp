@@ -80,9 +80,9 @@ TEST_F(MainWindowCommands, PagesAndApplicationMenuKeepTheirCaptionsOrderAndDisab
     EXPECT_EQ(page("Edit"), QStringList({"Edit Auto responders...", "New Auto responder...",
                                          "Hide Mox Auto-Responder"}));
     EXPECT_EQ(page("Process"), QStringList({"Maintain email list...(off)", "Send email to list...(off)",
-                                            "Maintain bounced emails...(off)"}));
+                                            "Maintain bounced emails..."}));
     EXPECT_EQ(page("Setup"),
-              QStringList({"System settings...", "Bounced mail text...(off)", "Your company details..."}));
+              QStringList({"System settings...", "Bounced mail text...", "Your company details..."}));
     EXPECT_EQ(entries(menu->named<QMenu>("appMenu")->actions()),
               QStringList({"Export Data...(off)", "Import Data...(off)", "-", "E&xit", "-", "About..."}));
     EXPECT_TRUE(menu->lnkEditResponder->isEnabled());
