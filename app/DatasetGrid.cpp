@@ -4,6 +4,7 @@
 #include "MessageBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -105,6 +106,16 @@ public:
 };
 
 namespace {
+
+// The busy cursor while rows are read: a filter, or fetching to the end of
+// a long list, takes a moment.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 QAction* AddNavigatorAction(QToolBar* bar, QStyle::StandardPixmap icon, const QString& text, const QString& tip)
 {
@@ -293,10 +304,15 @@ bool DatasetGrid::applyFilter(const QString& text)
         actFilter->setChecked(true);
         filterBoxAction_->setVisible(true);
     }
+    const bool open = model_->columnCount() > 0;
+    // Enter after the pause already searched: the rows shown are the answer.
+    if (open && text == appliedFilter_)
+        return true;
     // Edits go to the table before the rows are read again.
-    if (model_->columnCount() > 0 && !leaveRow())
+    if (open && !leaveRow())
         return false;
     appliedFilter_ = text;
+    const BusyCursor busy;
     const bool found = filterHandler_(text);
     if (found && model_->rowCount() > 0)
         moveTo(0);
@@ -332,6 +348,7 @@ bool DatasetGrid::gotoBookmark()
         return false;
     int row = -1;
     if (model_->dataset().updateTable().compare(bookmarkTable_, Qt::CaseInsensitive) == 0) {
+        const BusyCursor busy;
         row = model_->findKey(bookmarkKey_);
         if (row < 0 && !appliedFilter_.isEmpty() && applyFilter(QString()))
             row = model_->findKey(bookmarkKey_);
@@ -408,6 +425,7 @@ void DatasetGrid::last()
     if (!model_)
         return;
     // One fetch and one announcement for all the rest.
+    const BusyCursor busy;
     model_->fetchAllRows();
     moveTo(model_->rowCount() - 1);
 }
@@ -416,7 +434,11 @@ int DatasetGrid::insertRow()
 {
     if (!model_ || model_->columnCount() == 0 || !leaveRow())
         return -1;
-    const int row = model_->insertPendingRow();
+    int row = -1;
+    {
+        const BusyCursor busy;
+        row = model_->insertPendingRow();
+    }
     if (row < 0)
         return -1;
     const int typedColumn = firstTypedColumn_.isEmpty() ? 0 : model_->dataset().fieldIndex(firstTypedColumn_);
