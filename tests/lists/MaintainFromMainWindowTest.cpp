@@ -44,7 +44,8 @@ TEST_F(MaintainFromMainWindow, MaintainEmailListOpensTheWindowAndTheListShowsIts
     WhenWindowShows<TfrmMaintainList> drive([](TfrmMaintainList& w) {
         EXPECT_EQ(w.edtemlTable->currentText(), "EMLPEOPLE");
         w.btnNew->click();
-        QTest::keyClicks(QApplication::focusWidget(), "dee@rig.test");
+        QAbstractItemModel* rows = w.gridEmails->view()->model();
+        rows->setData(rows->index(w.gridEmails->currentRow(), 2), "dee@rig.test");
         w.close();
     });
     action->trigger();
@@ -60,6 +61,7 @@ TEST_F(MaintainFromMainWindow, SubscriberGridFiltersInTheDatabaseAndJumpsToItsBo
     EXPECT_EQ(subscribers()->index(1, 3).data().toString(), "04/03/2026"); // dates day first
     EXPECT_TRUE(grid->actFilter->isVisible());
     grid->actFilter->trigger();
+    QApplication::processEvents();
     ASSERT_TRUE(grid->filterBox()->isVisible());
     QAccessibleInterface* box = QAccessible::queryAccessibleInterface(grid->filterBox());
     ASSERT_NE(box, nullptr);
@@ -87,6 +89,7 @@ TEST_F(MaintainFromMainWindow, SubscriberGridFiltersInTheDatabaseAndJumpsToItsBo
     // Hiding the box shows every row again.
     grid->applyFilter("ann");
     grid->actFilter->trigger();
+    QApplication::processEvents();
     EXPECT_FALSE(grid->filterBox()->isVisible());
     EXPECT_EQ(subscribers()->rowCount(), 3);
     EXPECT_EQ(errorBoxes(), 0);
