@@ -146,6 +146,9 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     figure("go to a bookmark on row 99,901 (fetching up to it)", clock.ms(), "ms");
 
+    // Back to the first screen only.
+    window->gridEmails->applyFilter("Riverton");
+    window->gridEmails->applyFilter("");
     clock.restart();
     window->btnNew->click();
     QApplication::processEvents();
