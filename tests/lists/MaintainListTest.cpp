@@ -6,9 +6,11 @@
 #include "MaintenanceCommands.h"
 #include "WindowCommands.h"
 
+#include <QAccessible>
 #include <QDate>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 
 using namespace mox;
 using test::MaintainListFixture;
@@ -243,6 +245,25 @@ TEST_F(MaintainList, EscapeStoresTheRowBeingEditedAndCloses)
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(stored("EMAIL = 'dee@list.test'"), 1);
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// Every control a user can reach has a name an assistive tool can read,
+// the navigator's filter box included.
+TEST_F(MaintainList, EveryControlHasAnAccessibleName)
+{
+    auto w = openWindow();
+    w->gridEmails->actFilter->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->gridEmails->filterBox()->isVisible());
+    QStringList unnamed;
+    for (QWidget* widget : w->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << widget->metaObject()->className() + QStringLiteral(" ") + widget->objectName();
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
 }
 
 TEST(MaintenanceCommand, MaintainEmailListIsOnTheProcessPageAndReloadsTheLists)
