@@ -159,7 +159,10 @@ DatasetGrid::DatasetGrid(QWidget* parent)
     connect(actNextPage, &QAction::triggered, this, &DatasetGrid::nextPage);
     connect(actLast, &QAction::triggered, this, &DatasetGrid::last);
     connect(actInsert, &QAction::triggered, this, [this] { insertRow(); });
-    connect(actDelete, &QAction::triggered, this, [this] { deleteRow(); });
+    connect(actDelete, &QAction::triggered, this, [this] {
+        if (currentRow() >= 0 && (!confirmDelete || confirmDelete()))
+            deleteRow();
+    });
     connect(actEdit, &QAction::triggered, this, &DatasetGrid::edit);
     connect(actPost, &QAction::triggered, this, [this] { post(); });
     connect(actCancel, &QAction::triggered, this, &DatasetGrid::cancel);

@@ -92,6 +92,9 @@ public:
     int currentRow() const;
     // Shows an error of the database; the message box by default.
     std::function<void(const QString& message)> reportError;
+    // Asked before the navigator's delete button deletes; unset, it deletes
+    // without asking (deleteRow() itself never asks).
+    std::function<bool()> confirmDelete;
     // Tells the user something that is not an error (a bookmark whose row is
     // gone); the message box by default.
     std::function<void(const QString& message)> reportNotice;

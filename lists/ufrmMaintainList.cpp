@@ -59,6 +59,7 @@ TfrmMaintainList::TfrmMaintainList(TdmFIB& dm, QWidget* parent)
     gridEmails->setEnterMovesToNextCell(true);
     gridEmails->view()->setTabKeyNavigation(true);
     gridEmails->setDatasetModel(fibEmails_->model());
+    gridEmails->confirmDelete = &TfrmMaintainList::mayDeleteEmail;
     gridEmails->setFilterHandler([this](const QString& text) { return fibEmails_->setFilter(text); });
     connect(fibEmails_, &MaintainedList::openChanged, this, &TfrmMaintainList::enableButtons);
 
@@ -170,13 +171,16 @@ void TfrmMaintainList::btnSaveClick()
     gridEmails->post();
 }
 
+bool TfrmMaintainList::mayDeleteEmail()
+{
+    return ShowMessageBox(QString(), QString(), QStringLiteral("Delete the selected email. Are you sure"),
+                          MsgButton::Yes | MsgButton::No, MsgIcon::Question, MsgDefault::No)
+        != MsgResult::No;
+}
+
 void TfrmMaintainList::btnDeleteClick()
 {
-    if (!fibEmails_->isOpen() || gridEmails->currentRow() < 0)
-        return;
-    if (ShowMessageBox(QString(), QString(), QStringLiteral("Delete the selected email. Are you sure"),
-                       MsgButton::Yes | MsgButton::No, MsgIcon::Question, MsgDefault::No)
-        == MsgResult::No)
+    if (!fibEmails_->isOpen() || gridEmails->currentRow() < 0 || !mayDeleteEmail())
         return;
     gridEmails->deleteRow();
 }

@@ -42,7 +42,7 @@ public:
     void btnNewClick();
     void btnCancelClick();
     void btnSaveClick();
-    // Asks first; No keeps the row.
+    // Asks first; No keeps the row. The navigator's delete button asks too.
     void btnDeleteClick();
 
     // Every way of closing stores the row being edited first; when the
@@ -52,6 +52,7 @@ public:
 
 private:
     void enableButtons(bool open);
+    static bool mayDeleteEmail();
     void layOutGrid();
 
     MaintainedList* fibEmails_;

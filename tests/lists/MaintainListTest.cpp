@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QLabel>
+#include <QAction>
 #include <QLineEdit>
 
 using namespace mox;
@@ -181,6 +182,16 @@ TEST_F(MaintainList, DeleteAsksAndOnlyYesDeletes)
     w->btnDelete->click();
     EXPECT_EQ(stored("ID = 'B'"), 0);
     EXPECT_EQ(addresses(*w), (QStringList{"ann@list.test", "cid@list.test"}));
+
+    // The navigator's delete button asks the same question.
+    boxes.shown.clear();
+    boxes.answer = MsgResult::No;
+    w->gridEmails->actDelete->trigger();
+    ASSERT_EQ(boxes.contents(), QStringList{"Delete the selected email. Are you sure"});
+    EXPECT_EQ(stored(), 2);
+    boxes.answer = MsgResult::Yes;
+    w->gridEmails->actDelete->trigger();
+    EXPECT_EQ(stored(), 1);
 }
 
 TEST_F(MaintainList, TheRowBeingEditedIsStoredBeforeAnotherTableIsShown)
