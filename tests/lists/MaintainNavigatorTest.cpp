@@ -169,6 +169,28 @@ TEST_F(LongList, OpensWithTheFirstRowsOnlyAndFetchesTheRestAsNeeded)
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+TEST(ListFilterColumns, EveryTextColumnIsSearchedMemosIncludedNumbersAndDatesNot)
+{
+    test::TestDatabase db;
+    TableDesign(db.dm().dbFBAuto)
+        .createTable("NOTES", defaultFieldRows()
+                                  + QList<FieldRow>{{"NOTE", FieldTypes::Memo, 0, 0, false, false, false},
+                                                    {"AGE", FieldTypes::Integer, 0, 0, false, false, false}});
+    db.exec("INSERT INTO EMLNOTES (ID, EMAIL, NOTE, AGE) VALUES ('1', 'a@list.test', 'Met at the fair', 42)");
+    db.exec("INSERT INTO EMLNOTES (ID, EMAIL, NOTE, AGE) VALUES ('2', 'b@list.test', 'Phoned', 7)");
+    Transaction t(db.dm().dbFBAuto, TransactionKind::ReadCommittedWait);
+    EXPECT_EQ(textColumnNames(t, "EMLNOTES"), (QStringList{"ID", "EMAIL", "NOTE"}));
+
+    MaintainedList list(db.dm().dbFBAuto);
+    ASSERT_TRUE(list.open("EMLNOTES"));
+    ASSERT_TRUE(list.setFilter("FAIR"));
+    ASSERT_EQ(list.model()->rowCount(), 1);
+    EXPECT_EQ(list.dataset().value(0, "EMAIL").toString().trimmed(), "a@list.test");
+    ASSERT_TRUE(list.setFilter("42")); // a number is not text
+    EXPECT_EQ(list.model()->rowCount(), 0);
+    list.close();
+}
+
 TEST(ListFilterStatement, ColumnsAreQuotedAndTheTextIsOneParameter)
 {
     EXPECT_EQ(filteredRowsSql("EMLPEOPLE", {"EMAIL", "NAME\"X"}),
