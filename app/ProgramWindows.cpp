@@ -2,6 +2,7 @@
 
 #include "AuthoringCommands.h"
 #include "BounceCommands.h"
+#include "MaintenanceCommands.h"
 #include "SettingsCommands.h"
 
 namespace mox {
@@ -10,6 +11,7 @@ void registerProgramWindows(WindowCommands& commands)
 {
     registerSettingsCommands(commands);
     registerAuthoringCommands(commands);
+    registerMaintenanceCommands(commands);
     registerBounceCommands(commands);
 }
 

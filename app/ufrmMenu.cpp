@@ -371,6 +371,11 @@ void TfrmMenu::setDataModule(TdmFIB* dm)
     connect(subscribers_, &SubscriberList::databaseError, this, &TfrmMenu::showError);
     gridEmail->setDatasetModel(subscribers_->model());
     gridEmail->setFirstTypedColumn(SubscriberList::addressField());
+    gridEmail->setFilterHandler([this](const QString& text) {
+        const bool shown = subscribers_ && subscribers_->setFilter(text);
+        widenSubscriberColumns();
+        return shown;
+    });
 }
 
 void TfrmMenu::releaseLists()
@@ -615,6 +620,7 @@ void TfrmMenu::closeSubscriberList()
     if (!subscribers_)
         return;
     gridEmail->cancel();
+    gridEmail->resetFilter();
     subscribers_->close();
 }
 
