@@ -243,6 +243,10 @@ int main(int argc, char** argv)
     pictureWindow("table-designer.png");
     runCreateTableDesigner(*dm, menu.get());
 
+    // List maintenance on the first list table.
+    pictureWindow("maintain-list.png");
+    menu->findChild<QAction*>(QStringLiteral("Process_emailList"))->trigger();
+
     // The bounce windows.
     pictureWindow("bounce-phrases.png");
     menu->findChild<QAction*>(QStringLiteral("Setup_Bounced"))->trigger();
