@@ -2,6 +2,7 @@
 
 #include "AuthoringCommands.h"
 #include "SettingsCommands.h"
+#include "TransferCommands.h"
 
 namespace mox {
 
@@ -9,6 +10,7 @@ void registerProgramWindows(WindowCommands& commands)
 {
     registerSettingsCommands(commands);
     registerAuthoringCommands(commands);
+    registerTransferCommands(commands);
 }
 
 } // namespace mox

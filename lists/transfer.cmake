@@ -8,3 +8,7 @@ target_sources(mox_lists PRIVATE
   TextEncoding.cpp
   TransferFormats.cpp
   TransferTable.cpp)
+target_sources(mox_lists_ui PRIVATE
+  TransferCommands.cpp
+  ufrmExportData.cpp
+  ufrmImportData.cpp)
