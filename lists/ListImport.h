@@ -56,7 +56,10 @@ ColumnMapping matchColumns(const TransferTable& table, const QStringList& source
 struct ImportOptions {
     // List tables: leave out addresses in the bounced and removal registers.
     bool skipRegisters = true;
-    int batchSize = 500;
+    // Rows per commit. The database writes its pages through at every
+    // commit, so small batches rewrite the same index pages over and over;
+    // a batch this size is still little memory.
+    int batchSize = 10000;
 };
 
 struct ImportStatistics {
