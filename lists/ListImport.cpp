@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mox {
@@ -245,9 +246,7 @@ bool Importer::buildRow(const Row& row, PendingRow& pending)
     pending.values.clear();
     for (int c : used_) {
         if (c == keyColumn_) {
-            pending.values.append(table_.keySource == KeySource::Generator
-                                      ? QVariant(GenId(transaction_, table_.generator))
-                                      : QVariant(NewRecordId()));
+            pending.values.append(QVariant()); // drawn once the row has passed every check
             continue;
         }
         const int source = mapping_[c];
@@ -284,6 +283,12 @@ bool Importer::buildRow(const Row& row, PendingRow& pending)
             value = address;
         }
         pending.values.append(value);
+    }
+    if (keyColumn_ >= 0) {
+        const auto at = std::find(used_.begin(), used_.end(), keyColumn_) - used_.begin();
+        pending.values[static_cast<int>(at)] = table_.keySource == KeySource::Generator
+                                                   ? QVariant(GenId(transaction_, table_.generator))
+                                                   : QVariant(NewRecordId());
     }
     return true;
 }
@@ -355,7 +360,8 @@ ImportStatistics Importer::run(ImportSource& source)
             // other rows stay in the transaction.
             if (table_.listTable && e.isUniqueViolation()) {
                 ++statistics_.duplicates;
-                report(number, QStringLiteral("the address is already in the list; skipped."));
+                report(number, QStringLiteral("the list already holds a row with one of these values (a unique "
+                                              "index); skipped."));
             } else {
                 ++statistics_.refused;
                 report(number, QStringLiteral("refused by the database: ") + oneLine(e.message()));

@@ -364,11 +364,14 @@ TEST_F(ListTransfer, SmallBatchesCommitAsTheyGoAndCancelKeepsThem)
 TEST_F(ListTransfer, GeneratorTablesTakeTheirKeysFromTheGenerator)
 {
     const qint64 before = db->scalar("SELECT GEN_ID(GEN_AUTORESPONSE, 0) FROM RDB$DATABASE").toLongLong();
-    const QString path = writeFile("ID;TITLE;TBLNAME\n"
-                                   "77;First;EMLPEOPLE\n"
-                                   "78;Second;EMLCOPY\n");
+    // A refused row draws no value: the rows imported get the next two.
+    const QString path = writeFile("ID;TITLE;TBLNAME;POP3PORTNO\n"
+                                   "77;First;EMLPEOPLE;110\n"
+                                   "79;Refused;EMLPEOPLE;not a port\n"
+                                   "78;Second;EMLCOPY;\n");
     const ImportStatistics s = import("TBLAUTORESPONSE", file(path, QLatin1Char(';')));
     EXPECT_EQ(s.imported, 2);
+    EXPECT_EQ(s.refused, 1);
     EXPECT_EQ(rows("SELECT ID, TITLE FROM TBLAUTORESPONSE ORDER BY ID"),
               QStringList({QStringLiteral("%1|First").arg(before + 1), QStringLiteral("%1|Second").arg(before + 2)}));
 
