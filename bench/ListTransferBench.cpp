@@ -21,12 +21,24 @@
 
 #include <string>
 
+#include <sys/resource.h>
+
 using namespace mox;
 using namespace mox::bench;
 
 namespace {
 
 long startKiB = 0;
+
+// CPU seconds of this process (the embedded engine included), user and
+// system: a figure that depends less on what else the machine runs than the
+// wall clock does.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 void reportPeak(const std::string& step)
 {
@@ -85,6 +97,7 @@ void importStep(const QString& folder, const QString& file, const QString& table
     spec.path = file;
     spec.format = sourceFormatOfFile(file);
     startKiB = residentKiB();
+    const double cpuStart = cpuSeconds();
     Stopwatch watch;
     ImportSource source = openImportSource(spec);
     const ColumnMapping mapping = matchColumns(target, source.names, 0);
@@ -96,6 +109,7 @@ void importStep(const QString& folder, const QString& file, const QString& table
         options.batchSize = batchSize;
     const ImportStatistics s = importRows(dm.dbFBAuto, target, source, mapping, options, observer);
     figure((label + ": rows per second").c_str(), s.imported / (watch.ms() / 1000.0), "rows/s");
+    figure((label + ": rows per CPU second").c_str(), s.imported / (cpuSeconds() - cpuStart), "rows/s");
     reportPeak(label);
     if (lines > 0 || s.imported == 0)
         figure((label + ": rows NOT imported").c_str(), double(lines), "rows");
@@ -111,9 +125,11 @@ void exportStep(const QString& folder, const QString& table, const QString& path
     spec.path = path;
     spec.format = path.endsWith(".xlsx") ? ExportFormat::Workbook : ExportFormat::Delimited;
     startKiB = residentKiB();
+    const double cpuStart = cpuSeconds();
     Stopwatch watch;
     const qint64 rows = exportTable(dm.dbFBAuto, source, spec);
     figure((label + ": rows per second").c_str(), rows / (watch.ms() / 1000.0), "rows/s");
+    figure((label + ": rows per CPU second").c_str(), rows / (cpuSeconds() - cpuStart), "rows/s");
     reportPeak(label);
 }
 
