@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace mox;
 
@@ -32,6 +33,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
 namespace {
 
 const QString Fixtures = QStringLiteral(MOX_TRANSFER_FIXTURES);
+const QString WorkbookFixtures = QStringLiteral(MOX_WORKBOOK_FIXTURES);
 
 class TransferWindows : public ::testing::Test {
 protected:
@@ -128,6 +130,51 @@ TEST_F(TransferWindows, ImportWithoutNamesLineAndAnotherEncoding)
     window.cbEncoding->setCurrentIndex(1);
     EXPECT_EQ(window.lblDetected->text(), "Read as Latin-1");
     EXPECT_EQ(window.cxPreview->item(0, 1)->text(), QString::fromLatin1("\xC8\xE2\xE0\xED"));
+}
+
+TEST_F(TransferWindows, WorkbookSourceOffersItsSheets)
+{
+    TfrmImportData window(db.dm());
+    window.edtemlTable->setCurrentText("EMLPEOPLE");
+    window.setSourceFile(WorkbookFixtures + "/people.xlsx");
+    EXPECT_TRUE(window.cbSheet->isEnabled());
+    EXPECT_FALSE(window.cbDelimiter->isEnabled());
+    EXPECT_EQ(window.cbSheet->count(), 2);
+    ASSERT_EQ(window.cxPreview->rowCount(), 3);
+    EXPECT_EQ(window.cxPreview->item(0, 2)->text(), "15/3/2024");
+    EXPECT_EQ(window.cxPreview->item(1, 4)->text(), "False");
+    window.cbSheet->setCurrentIndex(1);
+    EXPECT_EQ(window.cxPreview->rowCount(), 0); // its one line is the names line
+    EXPECT_EQ(window.cxPreview->horizontalHeaderItem(0)->text(), "kept apart");
+}
+
+TEST_F(TransferWindows, CancelKeepsTheRowsImportedAndSaysHowMany)
+{
+    QByteArray csv = "EMAIL\n";
+    for (int i = 0; i < 2000; ++i)
+        csv += "p" + QByteArray::number(i) + "@example.com\n";
+    const QString path = dir.filePath("many.csv");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(csv);
+    f.close();
+
+    TfrmImportData window(db.dm());
+    window.show();
+    window.edtemlTable->setCurrentText("EMLPEOPLE");
+    window.setSourceFile(path);
+    // Pressed as soon as the import lets the window handle its events.
+    QTimer::singleShot(0, window.btnCancel, [&] {
+        EXPECT_TRUE(window.btnCancel->isVisible());
+        EXPECT_FALSE(window.btnClose->isEnabled());
+        window.btnCancel->click();
+    });
+    window.btnImport->click();
+    EXPECT_TRUE(resultLines(window).contains("Import cancelled: 256 rows imported before that."))
+        << window.cxResults->toPlainText().toStdString();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EMLPEOPLE").toInt(), 256);
+    EXPECT_FALSE(window.btnCancel->isVisible());
+    EXPECT_TRUE(window.btnClose->isEnabled());
 }
 
 TEST_F(TransferWindows, ExportWritesIntoTheExportsFolderAndOpensTheFile)
