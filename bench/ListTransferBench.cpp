@@ -93,13 +93,13 @@ void importStep(const QString& folder, const QString& file, const QString& table
         return;
     createTable(dm, table);
     const TransferTable target = describeTransferTable(dm.TransRead, table);
-    ImportSourceSpec spec;
-    spec.path = file;
-    spec.format = sourceFormatOfFile(file);
+    ImportSourceSettings settings;
+    settings.path = file;
+    settings.format = sourceFormatOfFile(file);
     startKiB = residentKiB();
     const double cpuStart = cpuSeconds();
     Stopwatch watch;
-    ImportSource source = openImportSource(spec);
+    ImportSource source = openImportSource(settings);
     const ColumnMapping mapping = matchColumns(target, source.names, 0);
     long lines = 0;
     ImportObserver observer;
@@ -121,13 +121,13 @@ void exportStep(const QString& folder, const QString& table, const QString& path
     if (!dm.DataModuleCreate())
         return;
     const TransferTable source = describeTransferTable(dm.TransRead, table);
-    ExportSpec spec;
-    spec.path = path;
-    spec.format = path.endsWith(".xlsx") ? ExportFormat::Workbook : ExportFormat::Delimited;
+    ExportSettings settings;
+    settings.path = path;
+    settings.format = path.endsWith(".xlsx") ? ExportFormat::Workbook : ExportFormat::Delimited;
     startKiB = residentKiB();
     const double cpuStart = cpuSeconds();
     Stopwatch watch;
-    const qint64 rows = exportTable(dm.dbFBAuto, source, spec);
+    const qint64 rows = exportTable(dm.dbFBAuto, source, settings);
     figure((label + ": rows per second").c_str(), rows / (watch.ms() / 1000.0), "rows/s");
     figure((label + ": rows per CPU second").c_str(), rows / (cpuSeconds() - cpuStart), "rows/s");
     reportPeak(label);

@@ -11,17 +11,17 @@ namespace mox {
 
 namespace {
 
-std::unique_ptr<RowSink> createSink(const ExportSpec& spec, const QString& title)
+std::unique_ptr<RowSink> createSink(const ExportSettings& settings, const QString& title)
 {
-    switch (spec.format) {
+    switch (settings.format) {
     case ExportFormat::Workbook:
-        return createWorkbook(spec.path, title);
+        return createWorkbook(settings.path, title);
     case ExportFormat::Html:
-        return createHtmlTable(spec.path, title);
+        return createHtmlTable(settings.path, title);
     case ExportFormat::Delimited:
         break;
     }
-    return createDelimitedText(spec.path, spec.delimited);
+    return createDelimitedText(settings.path, settings.delimited);
 }
 
 Cell exportedCell(const QVariant& value, const TransferColumn& column)
@@ -50,9 +50,9 @@ Cell exportedCell(const QVariant& value, const TransferColumn& column)
 
 } // namespace
 
-QString exportExtension(const ExportSpec& spec)
+QString exportExtension(const ExportSettings& settings)
 {
-    switch (spec.format) {
+    switch (settings.format) {
     case ExportFormat::Workbook:
         return QStringLiteral("xlsx");
     case ExportFormat::Html:
@@ -60,10 +60,10 @@ QString exportExtension(const ExportSpec& spec)
     case ExportFormat::Delimited:
         break;
     }
-    return spec.delimited.delimiter == QLatin1Char('\t') ? QStringLiteral("txt") : QStringLiteral("csv");
+    return settings.delimited.delimiter == QLatin1Char('\t') ? QStringLiteral("txt") : QStringLiteral("csv");
 }
 
-qint64 exportTable(Database& database, const TransferTable& table, const ExportSpec& spec,
+qint64 exportTable(Database& database, const TransferTable& table, const ExportSettings& settings,
                    const ExportProgress& progress)
 {
     Transaction transaction(database, TransactionKind::ReadCommittedNoWait);
@@ -83,8 +83,8 @@ qint64 exportTable(Database& database, const TransferTable& table, const ExportS
     q.setSql(QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), table.quotedName()));
     q.exec();
 
-    std::unique_ptr<RowSink> sink = createSink(spec, table.name);
-    if (spec.columnNames)
+    std::unique_ptr<RowSink> sink = createSink(settings, table.name);
+    if (settings.columnNames)
         sink->writeHeader(table.columnNames());
     Row row(table.columns.size());
     qint64 written = 0;

@@ -13,7 +13,7 @@ class Database;
 
 enum class ExportFormat { Delimited, Workbook, Html };
 
-struct ExportSpec {
+struct ExportSettings {
     QString path;
     ExportFormat format = ExportFormat::Delimited;
     DelimitedFormat delimited{QLatin1Char(','), TextEncoding::Windows1251};
@@ -22,7 +22,7 @@ struct ExportSpec {
 
 // The file extension of a format, without the dot: csv (txt for tab
 // delimited), xlsx, html.
-QString exportExtension(const ExportSpec& spec);
+QString exportExtension(const ExportSettings& settings);
 
 // Called every few rows with the rows written and the table's row count;
 // false cancels (the file is then not written).
@@ -33,7 +33,7 @@ using ExportProgress = std::function<bool(qint64 written, qint64 total)>;
 // TabularError (file) and DatabaseError (reading); a failed or cancelled
 // export leaves no file behind. Text columns lose their padding blanks;
 // BOOLEAN columns are written as True and False.
-qint64 exportTable(Database& database, const TransferTable& table, const ExportSpec& spec,
+qint64 exportTable(Database& database, const TransferTable& table, const ExportSettings& settings,
                    const ExportProgress& progress = {});
 
 } // namespace mox

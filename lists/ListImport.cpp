@@ -387,12 +387,12 @@ SourceFormat sourceFormatOfFile(const QString& path)
                                                                                               : SourceFormat::Delimited;
 }
 
-ImportSource openImportSource(const ImportSourceSpec& spec)
+ImportSource openImportSource(const ImportSourceSettings& settings)
 {
     ImportSource source;
-    source.rows = spec.format == SourceFormat::Workbook ? openWorkbookSheet(spec.path, spec.sheet)
-                                                        : openDelimitedText(spec.path, spec.delimited);
-    if (spec.firstLineNames) {
+    source.rows = settings.format == SourceFormat::Workbook ? openWorkbookSheet(settings.path, settings.sheet)
+                                                        : openDelimitedText(settings.path, settings.delimited);
+    if (settings.firstLineNames) {
         Row header;
         if (source.rows->next(header)) {
             source.rowsBefore = 1;

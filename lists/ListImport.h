@@ -17,7 +17,7 @@ class Database;
 
 enum class SourceFormat { Delimited, Workbook };
 
-struct ImportSourceSpec {
+struct ImportSourceSettings {
     QString path;
     SourceFormat format = SourceFormat::Delimited;
     DelimitedFormat delimited;
@@ -36,7 +36,7 @@ struct ImportSource {
 
 // Opens the source and reads its names line when it has one. Throws
 // TabularError.
-ImportSource openImportSource(const ImportSourceSpec& spec);
+ImportSource openImportSource(const ImportSourceSettings& settings);
 
 // Up to `count` rows from the source, for a preview.
 std::vector<Row> readPreviewRows(RowSource& rows, int count);

@@ -150,9 +150,9 @@ void TfrmExportdata::edtemlTablePropertiesChange()
     }
 }
 
-ExportSpec TfrmExportdata::spec() const
+ExportSettings TfrmExportdata::settings() const
 {
-    ExportSpec s;
+    ExportSettings s;
     s.format = static_cast<ExportFormat>(cbFormat->currentData().toInt());
     s.delimited.delimiter = cbDelimiter->currentData().toChar();
     s.delimited.encoding = static_cast<TextEncoding>(cbEncoding->currentData().toInt());
@@ -164,7 +164,7 @@ void TfrmExportdata::btnExportClick()
 {
     if (!table_ || running_)
         return;
-    ExportSpec s = spec();
+    ExportSettings s = settings();
     const QString extension = exportExtension(s);
     const QString filter = s.format == ExportFormat::Workbook ? QStringLiteral("Excel workbooks (*.xlsx)")
                            : s.format == ExportFormat::Html   ? QStringLiteral("HTML files (*.html *.htm)")

@@ -59,7 +59,7 @@ protected:
 
 private:
     void FormCreate();
-    ExportSpec spec() const;
+    ExportSettings settings() const;
     void showError(const QString& text);
 
     TdmFIB& dm_;

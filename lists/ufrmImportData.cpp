@@ -246,19 +246,19 @@ void TfrmImportData::setSourceFile(const QString& path)
     reloadPreview();
 }
 
-ImportSourceSpec TfrmImportData::sourceSpec() const
+ImportSourceSettings TfrmImportData::sourceSettings() const
 {
-    ImportSourceSpec spec;
-    spec.path = edtFile->text();
-    spec.format = sourceFormatOfFile(spec.path);
-    spec.sheet = std::max(0, cbSheet->currentIndex());
-    spec.firstLineNames = chkNames->isChecked();
-    if (spec.format == SourceFormat::Delimited) {
+    ImportSourceSettings settings;
+    settings.path = edtFile->text();
+    settings.format = sourceFormatOfFile(settings.path);
+    settings.sheet = std::max(0, cbSheet->currentIndex());
+    settings.firstLineNames = chkNames->isChecked();
+    if (settings.format == SourceFormat::Delimited) {
         const auto fallback = static_cast<TextEncoding>(cbEncoding->currentData().toInt());
-        spec.delimited.delimiter = cbDelimiter->currentData().toChar();
-        spec.delimited.encoding = detectFileEncoding(spec.path, fallback).encoding;
+        settings.delimited.delimiter = cbDelimiter->currentData().toChar();
+        settings.delimited.encoding = detectFileEncoding(settings.path, fallback).encoding;
     }
-    return spec;
+    return settings;
 }
 
 void TfrmImportData::reloadPreview()
@@ -273,16 +273,16 @@ void TfrmImportData::reloadPreview()
     sourceLabels_.clear();
     if (!edtFile->text().isEmpty()) {
         try {
-            const ImportSourceSpec spec = sourceSpec();
-            if (spec.format == SourceFormat::Delimited) {
+            const ImportSourceSettings settings = sourceSettings();
+            if (settings.format == SourceFormat::Delimited) {
                 const auto fallback = static_cast<TextEncoding>(cbEncoding->currentData().toInt());
-                const DetectedEncoding detected = detectFileEncoding(spec.path, fallback);
+                const DetectedEncoding detected = detectFileEncoding(settings.path, fallback);
                 lblDetected->setText(QStringLiteral("Read as %1%2")
                                          .arg(encodingName(detected.encoding),
                                               detected.byteOrderMark ? QStringLiteral(" (byte order mark)")
                                                                      : QString()));
             }
-            ImportSource source = openImportSource(spec);
+            ImportSource source = openImportSource(settings);
             const std::vector<Row> rows = readPreviewRows(*source.rows, PreviewRows);
             sourceNames_ = source.names;
             sourceLabels_ = sourceColumnLabels(source.names, rows);
@@ -392,7 +392,7 @@ void TfrmImportData::btnExportClick()
     std::optional<ImportStatistics> statistics;
     QString error;
     try {
-        ImportSource source = openImportSource(sourceSpec());
+        ImportSource source = openImportSource(sourceSettings());
         statistics = importRows(dm_.dbFBAuto, *table_, source, chosen, options, observer);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());

@@ -76,7 +76,7 @@ protected:
 
 private:
     void FormCreate();
-    ImportSourceSpec sourceSpec() const;
+    ImportSourceSettings sourceSettings() const;
     // Reads the first rows again after any change of the source settings.
     void reloadPreview();
     void rebuildMapping();

@@ -64,25 +64,25 @@ protected:
 
     // Imports the file into the table, matching columns as the dialog
     // proposes; keeps the results lines.
-    ImportStatistics import(const QString& table, ImportSourceSpec spec, ImportOptions options = {})
+    ImportStatistics import(const QString& table, ImportSourceSettings settings, ImportOptions options = {})
     {
         const TransferTable target = describe(table);
-        ImportSource source = openImportSource(spec);
+        ImportSource source = openImportSource(settings);
         const ColumnMapping mapping = matchColumns(target, source.names, 16);
         ImportObserver observer;
         observer.report = [this](const QString& line) { lines.append(line); };
         return importRows(db->dm().dbFBAuto, target, source, mapping, options, observer);
     }
 
-    static ImportSourceSpec file(const QString& path, QChar delimiter = QLatin1Char(','),
+    static ImportSourceSettings file(const QString& path, QChar delimiter = QLatin1Char(','),
                                  TextEncoding encoding = TextEncoding::Utf8, bool names = true)
     {
-        ImportSourceSpec spec;
-        spec.path = path;
-        spec.format = sourceFormatOfFile(path);
-        spec.delimited = {delimiter, encoding};
-        spec.firstLineNames = names;
-        return spec;
+        ImportSourceSettings settings;
+        settings.path = path;
+        settings.format = sourceFormatOfFile(path);
+        settings.delimited = {delimiter, encoding};
+        settings.firstLineNames = names;
+        return settings;
     }
 
     // The rows of a query, each cell as text (trimmed), joined by "|".
@@ -190,7 +190,7 @@ TEST_F(ListTransfer, FixtureFilesOfEveryKindLandInTheDatabase)
 {
     struct Case {
         const char* name;
-        ImportSourceSpec spec;
+        ImportSourceSettings settings;
         QStringList columns; // the mapping, when the file has no names line
         qint64 imported;
         qint64 empty;
@@ -232,7 +232,7 @@ TEST_F(ListTransfer, FixtureFilesOfEveryKindLandInTheDatabase)
         SetUp();
         lines.clear();
         const TransferTable target = describe(QStringLiteral("EMLPEOPLE"));
-        ImportSource source = openImportSource(c.spec);
+        ImportSource source = openImportSource(c.settings);
         ColumnMapping mapping = matchColumns(target, source.names, 0);
         if (!c.columns.isEmpty()) {
             mapping.assign(target.columns.size(), -1);
@@ -411,7 +411,7 @@ TEST_F(ListTransfer, ExportAndImportIntoAnEmptyCopyGiveTheSameRows)
 
     struct Case {
         const char* name;
-        ExportSpec spec;
+        ExportSettings settings;
     };
     const Case cases[] = {
         {"comma, Windows-1251", {dir.filePath("p.csv"), ExportFormat::Delimited, {QLatin1Char(','), TextEncoding::Windows1251}}},
@@ -423,9 +423,9 @@ TEST_F(ListTransfer, ExportAndImportIntoAnEmptyCopyGiveTheSameRows)
         SCOPED_TRACE(c.name);
         db->exec("DELETE FROM EMLCOPY");
         lines.clear();
-        EXPECT_EQ(exportTable(db->dm().dbFBAuto, describe("EMLPEOPLE"), c.spec), 3);
+        EXPECT_EQ(exportTable(db->dm().dbFBAuto, describe("EMLPEOPLE"), c.settings), 3);
         const ImportStatistics s =
-            import("EMLCOPY", file(c.spec.path, c.spec.delimited.delimiter, c.spec.delimited.encoding));
+            import("EMLCOPY", file(c.settings.path, c.settings.delimited.delimiter, c.settings.delimited.encoding));
         EXPECT_EQ(s.imported, 3) << lines.join('\n').toStdString();
         EXPECT_EQ(rows(compare.arg("EMLCOPY")), original);
     }
@@ -444,8 +444,8 @@ TEST_F(ListTransfer, HtmlExportAndCancelledExport)
 {
     insertPerson("ID-1", "a@example.com");
     const QString html = dir.filePath("p.html");
-    ExportSpec spec{html, ExportFormat::Html, {}};
-    EXPECT_EQ(exportTable(db->dm().dbFBAuto, describe("EMLPEOPLE"), spec), 1);
+    ExportSettings settings{html, ExportFormat::Html, {}};
+    EXPECT_EQ(exportTable(db->dm().dbFBAuto, describe("EMLPEOPLE"), settings), 1);
     QFile f(html);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("<td>ID-1</td><td></td><td>a@example.com</td>"));
