@@ -4,6 +4,7 @@
 #include "BounceCommands.h"
 #include "MaintenanceCommands.h"
 #include "SettingsCommands.h"
+#include "TransferCommands.h"
 
 namespace mox {
 
@@ -12,6 +13,7 @@ void registerProgramWindows(WindowCommands& commands)
     registerSettingsCommands(commands);
     registerAuthoringCommands(commands);
     registerMaintenanceCommands(commands);
+    registerTransferCommands(commands);
     registerBounceCommands(commands);
 }
 

@@ -84,7 +84,7 @@ TEST_F(MainWindowCommands, PagesAndApplicationMenuKeepTheirCaptionsOrderAndDisab
     EXPECT_EQ(page("Setup"),
               QStringList({"System settings...", "Bounced mail text...", "Your company details..."}));
     EXPECT_EQ(entries(menu->named<QMenu>("appMenu")->actions()),
-              QStringList({"Export Data...(off)", "Import Data...(off)", "-", "E&xit", "-", "About..."}));
+              QStringList({"Export Data...", "Import Data...", "-", "E&xit", "-", "About..."}));
     EXPECT_TRUE(menu->lnkEditResponder->isEnabled());
 }
 
