@@ -165,6 +165,18 @@ TEST(HtmlDocumentText, AnEditedDocumentKeepsItsDocumentTypeLineAndEnding)
               "<html><head></head><body>x</body></html>");
 }
 
+TEST(HtmlDocumentText, EditedTextTakesTheStoredLineEnds)
+{
+    EXPECT_EQ(WithLineEndsOf("a\r\nb", "<p>\n</p>\r\n<br>\n"), "<p>\r\n</p>\r\n<br>\r\n");
+    EXPECT_EQ(WithLineEndsOf("a\nb", "<p>\n</p>"), "<p>\n</p>");
+    EXPECT_EQ(WithLineEndsOf("", "<p>\n</p>"), "<p>\n</p>");
+    EXPECT_EQ(EditedDocument("<!doctype html>\r\n<html><body>x</body></html>\r\n\r\n",
+                             "<html><head></head><body>\n<p>y</p></body></html>"),
+              "<!doctype html>\r\n<html><head></head><body>\r\n<p>y</p></body></html>\r\n\r\n");
+    EXPECT_EQ(DocumentForEditing("<html></html>\r\n \n"), "<html></html>");
+    EXPECT_EQ(DocumentForEditing("  <p>x</p>"), "  <p>x</p>");
+}
+
 TEST(HtmlDocumentText, FilesAreReadByTheirMarkOrDeclaredSet)
 {
     const QString cafe = QString::fromUtf8("caf\xC3\xA9");

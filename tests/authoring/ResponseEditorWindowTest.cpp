@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -247,6 +249,35 @@ TEST_F(ResponseEditorWindow, AnImportedTemplateViewedWithoutEditsIsStoredUnchang
     showPage(TfrmReponsetxt::HtmlViewPage);
     closeWindow();
     EXPECT_EQ(storedHtml(2), imported);
+}
+
+TEST_F(ResponseEditorWindow, AnEditedTemplateKeepsItsHeadStylesPreheaderAndPlaceholders)
+{
+    const QString imported = ImportedHtmlText(DecodeHtmlFile(fixtureBytes("welcome-template.html")));
+    storeHtml(2, imported);
+    open(2);
+    showPage(TfrmReponsetxt::HtmlViewPage);
+    ASSERT_TRUE(selectWord("Get started"));
+    window->btnBold->click();
+    showPage(TfrmReponsetxt::RawHtmlPage);
+    const QString stored = storedHtml(2);
+    QFile dump(QDir::temp().filePath("mox-edited-template.html"));
+    if (qEnvironmentVariableIsSet("MOX_DUMP_EDITED") && dump.open(QIODevice::WriteOnly))
+        dump.write(stored.toUtf8());
+    EXPECT_NE(stored, imported);
+    EXPECT_TRUE(stored.startsWith("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                                  "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n<html"));
+    EXPECT_TRUE(stored.endsWith("</html>\r\n"));
+    EXPECT_FALSE(stored.contains(QRegularExpression("[^\r]\n")));
+    for (const char* kept :
+         {"@media screen and (max-width: 620px) { .content { width: 100% !important; } }",
+          "<!--[if mso]><style type=\"text/css\">.content { width: 600px; }</style><![endif]-->",
+          "style=\"display:none; max-height:0; overflow:hidden; mso-hide:all;\"", "Hello [FIRSTNAME],",
+          "[*Your Company Address1]", "href=\"https://127.0.0.1/start?ref=welcome&amp;src=mail\"",
+          "src=\"http://127.0.0.1:9/images/logo.png\"", "<b>Get started</b>"})
+        EXPECT_TRUE(stored.contains(QString::fromUtf8(kept))) << kept;
+    // Characters the database cannot hold are kept as references.
+    EXPECT_TRUE(stored.contains("caf&#233;")) << stored.toStdString();
 }
 
 TEST_F(ResponseEditorWindow, NothingBeyondTheDocumentIsFetchedWhileEditing)
