@@ -21,3 +21,9 @@ add_executable(response_editor_rig_tests ResponseEditorRigTest.cpp)
 target_link_libraries(response_editor_rig_tests PRIVATE
   mox_authoring_ui mox_test_db mox_test_rig mox_response_editor_test_main Qt6::Test)
 gtest_discover_tests(response_editor_rig_tests DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK mox_mailrig)
+
+# A user's journey from an empty database to a message answered by a pass.
+add_executable(authoring_journey_tests JourneyTest.cpp)
+target_link_libraries(authoring_journey_tests PRIVATE
+  mox_authoring_ui mox_test_db mox_test_rig mox_test_wait mox_response_editor_test_main Qt6::Test)
+gtest_discover_tests(authoring_journey_tests DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK mox_mailrig)
