@@ -259,9 +259,13 @@ void VisualHtmlEditor::execCommand(const QString& command, const QString& value)
 {
     if (!ready_)
         return;
-    page_->runJavaScript(QStringLiteral("document.execCommand(%1, false, %2)")
-                             .arg(jsArgument(command), value.isNull() ? QStringLiteral("null") : jsArgument(value)),
-                         QWebEngineScript::ApplicationWorld);
+    // A command without a value gets no value argument at all: some take
+    // any value given, even null, as an attribute ("<hr id=null>").
+    const QString script = value.isNull()
+                               ? QStringLiteral("document.execCommand(%1, false)").arg(jsArgument(command))
+                               : QStringLiteral("document.execCommand(%1, false, %2)")
+                                     .arg(jsArgument(command), jsArgument(value));
+    page_->runJavaScript(script, QWebEngineScript::ApplicationWorld);
 }
 
 void VisualHtmlEditor::insertText(const QString& text)

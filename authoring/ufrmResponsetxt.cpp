@@ -163,6 +163,13 @@ TfrmReponsetxt::TfrmReponsetxt(TdmFIB& dm, QWidget* parent)
 
 TfrmReponsetxt::~TfrmReponsetxt()
 {
+    // A window destroyed without being closed keeps what was typed in its
+    // text boxes; the visual page is not asked, the view is going.
+    if (!closing_) {
+        takePlainText();
+        if (currentPage_ == RawHtmlPage && memRawHtml->document()->isModified())
+            setHtml(WithLineEndsOf(message_.text(QStringLiteral("TXTHTML")), memRawHtml->toPlainText()));
+    }
     message_.close();
 }
 

@@ -107,8 +107,9 @@ protected:
     void showPage(int page)
     {
         window->pcBody->setCurrentIndex(page);
-        if (page == TfrmReponsetxt::HtmlViewPage)
+        if (page == TfrmReponsetxt::HtmlViewPage) {
             ASSERT_TRUE(window->htmlEditor->waitUntilReady());
+        }
     }
 
     QVariant js(const QString& script) { return window->htmlEditor->evaluate(script); }
@@ -330,6 +331,39 @@ TEST_F(ResponseEditorWindow, FormattingCommandsChangeTheStoredMarkup)
     w.btnUndo->click();
     showPage(TfrmReponsetxt::PlainTextPage);
     EXPECT_FALSE(storedHtml(1).contains("<i>")) << storedHtml(1).toStdString();
+}
+
+TEST_F(ResponseEditorWindow, TheFontPictureLineAndAlignmentControlsIssueTheirCommands)
+{
+    storeHtml(1, "<html><head></head><body><p>one</p><p>two</p><p>three</p><p>four</p></body></html>");
+    TfrmReponsetxt& w = open(1);
+    w.InputBox = [&](const QString&, const QString&) { return std::optional<QString>("https://127.0.0.1/pic.png"); };
+    showPage(TfrmReponsetxt::HtmlViewPage);
+
+    // The font name goes with the size the size selector shows.
+    w.cbFontSize->setCurrentIndex(w.cbFontSize->findText("4"));
+    ASSERT_TRUE(selectWord("one"));
+    const int georgia = w.cbFontName->findText("Georgia");
+    w.cbFontName->setCurrentIndex(georgia);
+    emit w.cbFontName->activated(georgia);
+    ASSERT_TRUE(selectWord("two"));
+    const int six = w.cbFontSize->findText("6");
+    w.cbFontSize->setCurrentIndex(six);
+    emit w.cbFontSize->activated(six);
+    ASSERT_TRUE(selectWord("three"));
+    w.btnCentre->click();
+    ASSERT_TRUE(selectWord("four", true));
+    w.btnLine->click();
+    w.btnImage->click();
+
+    const QString body = bodyHtml();
+    EXPECT_TRUE(body.contains(QRegularExpression("<font [^>]*face=\"Georgia\"[^>]*>one</font>"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QRegularExpression("<font [^>]*size=\"4\"[^>]*>one</font>"))) << body.toStdString();
+    EXPECT_TRUE(body.contains("<font size=\"6\">two</font>")) << body.toStdString();
+    EXPECT_TRUE(body.contains(QRegularExpression("<p style=\"text-align: center;\">three</p>"))) << body.toStdString();
+    EXPECT_TRUE(body.contains("<hr>")) << body.toStdString();
+    EXPECT_FALSE(body.contains("id=")) << body.toStdString();
+    EXPECT_TRUE(body.contains("<img src=\"https://127.0.0.1/pic.png\">")) << body.toStdString();
 }
 
 TEST_F(ResponseEditorWindow, CommandsOutsideTheVisualPageDoNothing)
