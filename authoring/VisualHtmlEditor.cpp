@@ -195,6 +195,17 @@ VisualHtmlEditor::VisualHtmlEditor(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
     connect(page_, &QWebEnginePage::loadFinished, this, &VisualHtmlEditor::pageLoaded);
+    connect(page_, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                const bool hadDocument = ready_;
+                ready_ = false;
+                if (hadDocument) {
+                    lost_ = true;
+                    emit documentLost();
+                }
+            });
 }
 
 VisualHtmlEditor::~VisualHtmlEditor()
@@ -207,6 +218,7 @@ VisualHtmlEditor::~VisualHtmlEditor()
 void VisualHtmlEditor::load(const QString& html)
 {
     ready_ = false;
+    lost_ = false;
     loadedHtml_ = html;
     if (!folder_->isValid())
         return;
@@ -291,7 +303,11 @@ QVariant VisualHtmlEditor::evaluate(const QString& script, int timeoutMs)
     });
     if (!answer->done) {
         QTimer::singleShot(timeoutMs, &answer->loop, &QEventLoop::quit);
+        // A process that ends never answers.
+        const QMetaObject::Connection ended = connect(page_, &QWebEnginePage::renderProcessTerminated,
+                                                      &answer->loop, &QEventLoop::quit);
         answer->loop.exec();
+        disconnect(ended);
     }
     return answer->value;
 }

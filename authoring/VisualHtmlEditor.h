@@ -68,6 +68,9 @@ public:
 
     // Requests refused since the editor was made (network, other files).
     int blockedRequests() const;
+    // The process showing the document ended before its content was read
+    // back; edits made since the last load are gone with it.
+    bool lostDocument() const { return lost_; }
 
     // Called on every mouse press in the document.
     std::function<void()> onMousePress;
@@ -76,6 +79,8 @@ public:
 
 signals:
     void ready();
+    // The process showing the document ended unexpectedly.
+    void documentLost();
 
 private:
     void pageLoaded(bool ok);
@@ -90,6 +95,7 @@ private:
     QString loadedHtml_;
     int loadCount_ = 0;
     bool ready_ = false;
+    bool lost_ = false;
 };
 
 } // namespace mox

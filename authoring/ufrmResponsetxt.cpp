@@ -384,6 +384,11 @@ QWidget* TfrmReponsetxt::buildBody()
     htmlEditor = new VisualHtmlEditor;
     htmlEditor->setObjectName(QStringLiteral("htmlEditor"));
     htmlEditor->onMousePress = [this] { SyncFormatControls(); };
+    // Said at once, so that nobody goes on editing a page that is gone.
+    connect(htmlEditor, &VisualHtmlEditor::documentLost, this, [this] {
+        inform(QStringLiteral("The HTML view stopped working. Its edits since the page was opened could not be "
+                              "kept; the stored HTML is unchanged. Open the page again to go on editing."));
+    });
 
     memRawHtml = new QPlainTextEdit;
     memRawHtml->setObjectName(QStringLiteral("memRawHtml"));

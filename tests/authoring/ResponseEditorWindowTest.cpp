@@ -30,9 +30,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <memory>
 #include <ostream>
+
+#include <csignal>
+#include <sys/types.h>
 
 // Texts in failure messages as text.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -364,6 +369,27 @@ TEST_F(ResponseEditorWindow, TheFontPictureLineAndAlignmentControlsIssueTheirCom
     EXPECT_TRUE(body.contains("<hr>")) << body.toStdString();
     EXPECT_FALSE(body.contains("id=")) << body.toStdString();
     EXPECT_TRUE(body.contains("<img src=\"https://127.0.0.1/pic.png\">")) << body.toStdString();
+}
+
+TEST_F(ResponseEditorWindow, AViewThatStopsIsReportedAndLeavesTheStoredHtmlAlone)
+{
+    storeHtml(1, "<html><head></head><body><p>stored words</p></body></html>");
+    TfrmReponsetxt& w = open(1);
+    showPage(TfrmReponsetxt::HtmlViewPage);
+    ASSERT_TRUE(selectWord("stored", true));
+    w.htmlEditor->insertText(" lost");
+    EXPECT_TRUE(bodyHtml().contains("stored lost"));
+    const qint64 pid = w.htmlEditor->view()->page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    EXPECT_TRUE(WaitUntil([&] { return w.htmlEditor->lostDocument(); }));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.at(0).content.startsWith("The HTML view stopped working."));
+    showPage(TfrmReponsetxt::RawHtmlPage);
+    EXPECT_EQ(storedHtml(1), "<html><head></head><body><p>stored words</p></body></html>");
+    // Opening the page again brings the view back.
+    showPage(TfrmReponsetxt::HtmlViewPage);
+    EXPECT_TRUE(bodyHtml().contains("stored words"));
 }
 
 TEST_F(ResponseEditorWindow, CommandsOutsideTheVisualPageDoNothing)
