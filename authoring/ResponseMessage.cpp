@@ -119,13 +119,18 @@ QString ResponseMessage::text(const QString& column) const
     return isBody(column) ? v : v.trimmed();
 }
 
-void ResponseMessage::setValue(const QString& column, const QVariant& value)
+bool ResponseMessage::setValue(const QString& column, const QVariant& value)
 {
     if (!isOpen())
-        return;
-    if (row_.state() == Dataset::State::Browse)
-        row_.edit(0);
-    row_.setFieldValue(column, value);
+        return false;
+    try {
+        if (row_.state() == Dataset::State::Browse)
+            row_.edit(0);
+        row_.setFieldValue(column, value);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }
 
 bool ResponseMessage::saveQuietly()

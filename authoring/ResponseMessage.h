@@ -42,8 +42,9 @@ public:
     // without the blank padding; the two bodies come exactly as stored.
     QString text(const QString& column) const;
     QVariant value(const QString& column) const;
-    // Puts a value into the row, which goes into edit state.
-    void setValue(const QString& column, const QVariant& value);
+    // Puts a value into the row, which goes into edit state; false when the
+    // row cannot take it (not open, or gone).
+    bool setValue(const QString& column, const QVariant& value);
     bool isEdited() const;
     // Stores pending edits; false when that failed (the edits are kept).
     bool saveQuietly();

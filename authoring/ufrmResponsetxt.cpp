@@ -749,8 +749,12 @@ void TfrmReponsetxt::btnPreviewClick()
     if (!message_.isOpen() || !showPreview)
         return;
     takePlainText();
-    showPreview(dm_, this, ResponderId, edtTitle->text(), edtSubject->text(), currentHtml(),
-                message_.text(QStringLiteral("TXTPLAIN")));
+    try {
+        showPreview(dm_, this, ResponderId, edtTitle->text(), edtSubject->text(), currentHtml(),
+                    message_.text(QStringLiteral("TXTPLAIN")));
+    } catch (const std::exception& e) {
+        inform(QString::fromUtf8(e.what()));
+    }
 }
 
 void TfrmReponsetxt::btnPlainFromHtmlClick()
