@@ -4,11 +4,15 @@
 #include "MessageBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaProperty>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -33,6 +37,39 @@ public:
     {
         if (QWidget* editor = openEditor())
             closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+
+    bool enterMovesToNextCell = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enterMovesToNextCell && enter && state() != EditingState && currentIndex().isValid()) {
+            moveToNextCell();
+            event->accept();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        // The cell editor ends on Enter with SubmitModelCache.
+        if (enterMovesToNextCell && hint == QAbstractItemDelegate::SubmitModelCache) {
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+            moveToNextCell();
+            return;
+        }
+        QTableView::closeEditor(editor, hint);
+    }
+
+private:
+    void moveToNextCell()
+    {
+        const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
+        if (next.isValid())
+            setCurrentIndex(next);
     }
 };
 
@@ -69,6 +106,16 @@ public:
 };
 
 namespace {
+
+// The busy cursor while rows are read: a filter, or fetching to the end of
+// a long list, takes a moment.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 QAction* AddNavigatorAction(QToolBar* bar, QStyle::StandardPixmap icon, const QString& text, const QString& tip)
 {
@@ -112,11 +159,48 @@ DatasetGrid::DatasetGrid(QWidget* parent)
     connect(actNextPage, &QAction::triggered, this, &DatasetGrid::nextPage);
     connect(actLast, &QAction::triggered, this, &DatasetGrid::last);
     connect(actInsert, &QAction::triggered, this, [this] { insertRow(); });
-    connect(actDelete, &QAction::triggered, this, [this] { deleteRow(); });
+    connect(actDelete, &QAction::triggered, this, [this] {
+        if (currentRow() >= 0 && (!confirmDelete || confirmDelete()))
+            deleteRow();
+    });
     connect(actEdit, &QAction::triggered, this, &DatasetGrid::edit);
     connect(actPost, &QAction::triggered, this, [this] { post(); });
     connect(actCancel, &QAction::triggered, this, &DatasetGrid::cancel);
     connect(actRefresh, &QAction::triggered, this, &DatasetGrid::refresh);
+
+    navigator_->addSeparator();
+    actBookmark = AddNavigatorAction(navigator_, QStyle::SP_DialogYesButton, tr("Bookmark"), tr("Save bookmark"));
+    actGotoBookmark =
+        AddNavigatorAction(navigator_, QStyle::SP_DialogNoButton, tr("Go to bookmark"), tr("Go to bookmark"));
+    actFilter = AddNavigatorAction(navigator_, QStyle::SP_FileDialogContentsView, tr("Filter"), tr("Filter data"));
+    actFilter->setCheckable(true);
+    filterBox_ = new QLineEdit(navigator_);
+    filterBox_->setObjectName(QStringLiteral("edtFilter"));
+    filterBox_->setAccessibleName(tr("Filter"));
+    filterBox_->setPlaceholderText(tr("Filter: address or any text"));
+    filterBox_->setClearButtonEnabled(true);
+    filterBox_->setMaximumWidth(260);
+    filterBoxAction_ = navigator_->addWidget(filterBox_);
+    filterPause_ = new QTimer(this);
+    filterPause_->setSingleShot(true);
+    filterPause_->setInterval(300);
+    connect(actBookmark, &QAction::triggered, this, [this] { setBookmark(); });
+    connect(actGotoBookmark, &QAction::triggered, this, [this] { gotoBookmark(); });
+    connect(actFilter, &QAction::toggled, this, &DatasetGrid::showFilterBox);
+    connect(filterBox_, &QLineEdit::textEdited, filterPause_, qOverload<>(&QTimer::start));
+    // The clear button changes the text without textEdited.
+    connect(filterBox_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty() && !appliedFilter_.isEmpty())
+            filterPause_->start();
+    });
+    connect(filterPause_, &QTimer::timeout, this, [this] { applyFilter(filterBox_->text()); });
+    connect(filterBox_, &QLineEdit::returnPressed, this, [this] {
+        filterPause_->stop();
+        applyFilter(filterBox_->text());
+    });
+    reportNotice = [](const QString& message) {
+        ShowMessageBox(QString(), QString(), message, MsgButton::Ok, MsgIcon::Information, MsgDefault::First);
+    };
 
     view_->setItemDelegate(new DatasetGridDelegate(this));
     view_->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -132,6 +216,7 @@ DatasetGrid::DatasetGrid(QWidget* parent)
     layout->setSpacing(2);
     layout->addWidget(navigator_);
     layout->addWidget(view_, 1);
+    showFilterBox(false);
     updateActions();
 }
 
@@ -181,6 +266,108 @@ void DatasetGrid::updateActions()
     const bool open = model_ && model_->columnCount() > 0;
     for (QAction* action : navigator_->actions())
         action->setEnabled(open);
+    actGotoBookmark->setEnabled(open && hasBookmark());
+    // A filter whose search failed leaves nothing open; it can still be
+    // changed or cleared.
+    const bool filtering = filterHandler_ && (open || !appliedFilter_.isEmpty());
+    actFilter->setVisible(bool(filterHandler_));
+    actFilter->setEnabled(filtering);
+    filterBoxAction_->setEnabled(filtering);
+}
+
+void DatasetGrid::setFilterHandler(std::function<bool(const QString& text)> handler)
+{
+    filterHandler_ = std::move(handler);
+    if (!filterHandler_)
+        actFilter->setChecked(false);
+    updateActions();
+}
+
+void DatasetGrid::showFilterBox(bool shown)
+{
+    filterBoxAction_->setVisible(shown);
+    if (shown) {
+        filterBox_->setFocus();
+    } else {
+        filterPause_->stop();
+        if (!appliedFilter_.isEmpty())
+            applyFilter(QString());
+    }
+}
+
+bool DatasetGrid::applyFilter(const QString& text)
+{
+    if (filterBox_->text() != text)
+        filterBox_->setText(text);
+    filterPause_->stop();
+    if (!filterHandler_ || !model_)
+        return false;
+    if (!text.isEmpty() && !actFilter->isChecked()) {
+        const QSignalBlocker quiet(actFilter);
+        actFilter->setChecked(true);
+        filterBoxAction_->setVisible(true);
+    }
+    const bool open = model_->columnCount() > 0;
+    // Enter after the pause already searched: the rows shown are the answer.
+    if (open && text == appliedFilter_)
+        return true;
+    // Edits go to the table before the rows are read again.
+    if (open && !leaveRow())
+        return false;
+    appliedFilter_ = text;
+    const BusyCursor busy;
+    const bool found = filterHandler_(text);
+    if (found && model_->rowCount() > 0)
+        moveTo(0);
+    updateActions();
+    return found;
+}
+
+void DatasetGrid::resetFilter()
+{
+    filterPause_->stop();
+    appliedFilter_.clear();
+    filterBox_->clear();
+    updateActions();
+}
+
+bool DatasetGrid::setBookmark()
+{
+    const int row = currentRow();
+    if (!model_ || row < 0)
+        return false;
+    const QVariantList key = model_->keyOf(row);
+    if (key.isEmpty())
+        return false;
+    bookmarkTable_ = model_->dataset().updateTable();
+    bookmarkKey_ = key;
+    updateActions();
+    return true;
+}
+
+bool DatasetGrid::gotoBookmark()
+{
+    if (!model_ || !hasBookmark() || model_->columnCount() == 0 || !leaveRow())
+        return false;
+    int row = -1;
+    if (model_->dataset().updateTable().compare(bookmarkTable_, Qt::CaseInsensitive) == 0) {
+        const BusyCursor busy;
+        row = model_->findKey(bookmarkKey_);
+        if (row < 0 && !appliedFilter_.isEmpty() && applyFilter(QString()))
+            row = model_->findKey(bookmarkKey_);
+    }
+    if (row < 0) {
+        if (reportNotice)
+            reportNotice(tr("The bookmarked row is no longer in the list."));
+        return false;
+    }
+    moveTo(row);
+    return true;
+}
+
+void DatasetGrid::setEnterMovesToNextCell(bool on)
+{
+    view_->enterMovesToNextCell = on;
 }
 
 void DatasetGrid::showError(const QString& message)
@@ -240,8 +427,9 @@ void DatasetGrid::last()
 {
     if (!model_)
         return;
-    while (model_->canFetchMore({}))
-        model_->fetchMore({});
+    // One fetch and one announcement for all the rest.
+    const BusyCursor busy;
+    model_->fetchAllRows();
     moveTo(model_->rowCount() - 1);
 }
 
@@ -249,7 +437,11 @@ int DatasetGrid::insertRow()
 {
     if (!model_ || model_->columnCount() == 0 || !leaveRow())
         return -1;
-    const int row = model_->insertPendingRow();
+    int row = -1;
+    {
+        const BusyCursor busy;
+        row = model_->insertPendingRow();
+    }
     if (row < 0)
         return -1;
     const int typedColumn = firstTypedColumn_.isEmpty() ? 0 : model_->dataset().fieldIndex(firstTypedColumn_);

@@ -1,7 +1,10 @@
 #include "ProgramWindows.h"
 
 #include "AuthoringCommands.h"
+#include "BounceCommands.h"
+#include "MaintenanceCommands.h"
 #include "SettingsCommands.h"
+#include "TransferCommands.h"
 
 namespace mox {
 
@@ -9,6 +12,9 @@ void registerProgramWindows(WindowCommands& commands)
 {
     registerSettingsCommands(commands);
     registerAuthoringCommands(commands);
+    registerMaintenanceCommands(commands);
+    registerTransferCommands(commands);
+    registerBounceCommands(commands);
 }
 
 } // namespace mox

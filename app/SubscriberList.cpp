@@ -3,6 +3,7 @@
 #include "Dataset.h"
 #include "DatasetModel.h"
 #include "ListClosing.h"
+#include "ListFilter.h"
 #include "ListTable.h"
 #include "TextRoutines.h"
 #include "Transaction.h"
@@ -21,6 +22,8 @@ SubscriberList::SubscriberList(Database& database, QObject* parent)
     };
     model_ = new DatasetModel(*dataset_, this);
     model_->setCaptionFunction([](const QString& field) { return ProperCase(field); });
+    // Typed dates are read day first, never left to the engine's guess.
+    model_->setDateFormat(QStringLiteral("dd/MM/yyyy"));
 }
 
 SubscriberList::~SubscriberList()
@@ -40,6 +43,24 @@ bool SubscriberList::open(const QString& tableName)
         table.prepareAllRows(*dataset_);
         tableName_ = table.name();
         keyField_ = table.keyField();
+        dataset_->open();
+    } catch (const std::exception& e) {
+        model_->reset();
+        emit databaseError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    model_->reset();
+    return true;
+}
+
+bool SubscriberList::setFilter(const QString& text)
+{
+    if (tableName_.isEmpty())
+        return false;
+    try {
+        dataset_->close();
+        const ListTable table = ListTable::open(*transaction_, tableName_);
+        prepareFilteredRows(table, *transaction_, *dataset_, text);
         dataset_->open();
     } catch (const std::exception& e) {
         model_->reset();

@@ -3,7 +3,7 @@
 // transaction, its dataset over the selected auto-responder's list table
 // (reached through ListTable: every column, ordered by address, each change
 // committed as it is posted, new rows keyed with a new record id in the
-// table's key column) and the model a grid shows.
+// table's key column, dates as dd/mm/yyyy) and the model a grid shows.
 #include <QObject>
 #include <QString>
 
@@ -33,6 +33,11 @@ public:
     bool open(const QString& tableName);
     // Commits, or rolls back when the commit fails.
     void close();
+    // Shows only the rows of the table opened last whose address or another
+    // text column contains text, ignoring case (every row for an empty
+    // text); the database searches. False (reported) when the rows cannot
+    // be read.
+    bool setFilter(const QString& text);
     // The list table opened last once it checked out (also when its rows
     // then failed to read); "" before, and after one that did not check out.
     QString tableName() const;

@@ -44,6 +44,10 @@ struct WindowCommand {
     bool reloadsLists = false;     // the auto-responder list is reloaded afterwards
     bool pausesCheckTimer = false; // the check timer is stopped while it is open
     bool needsOpenList = false;    // runs only while the auto-responder list is open
+    // With pausesCheckTimer: afterwards the timer is armed afresh from the
+    // stored interval (the settings window may have changed it). Otherwise
+    // a paused timer is only started again with the interval it had.
+    bool reArmsCheckTimer = false;
 };
 
 // The opener of a window that takes the data module and its parent and

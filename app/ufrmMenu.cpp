@@ -371,6 +371,11 @@ void TfrmMenu::setDataModule(TdmFIB* dm)
     connect(subscribers_, &SubscriberList::databaseError, this, &TfrmMenu::showError);
     gridEmail->setDatasetModel(subscribers_->model());
     gridEmail->setFirstTypedColumn(SubscriberList::addressField());
+    gridEmail->setFilterHandler([this](const QString& text) {
+        const bool shown = subscribers_ && subscribers_->setFilter(text);
+        widenSubscriberColumns();
+        return shown;
+    });
 }
 
 void TfrmMenu::releaseLists()
@@ -497,9 +502,9 @@ void TfrmMenu::RunManualCheck()
     RunPass(false);
 }
 
-void TfrmMenu::runModal(const std::function<void()>& open, bool pauseCheckTimer)
+void TfrmMenu::runModal(const std::function<void()>& open, CheckTimerWhileOpen timer)
 {
-    if (pauseCheckTimer) {
+    if (timer != CheckTimerWhileOpen::Runs) {
         tmProcess->stop();
         vwTimeDown->stop();
     }
@@ -508,8 +513,14 @@ void TfrmMenu::runModal(const std::function<void()>& open, bool pauseCheckTimer)
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }
-    if (pauseCheckTimer)
+    if (timer == CheckTimerWhileOpen::PausedThenReArmed) {
         ArmCheckTimer();
+    } else if (timer == CheckTimerWhileOpen::Paused) {
+        tmProcess->start();
+        // Counted from the restart, in step with the timer.
+        vwTimeDown->reset();
+        vwTimeDown->start();
+    }
 }
 
 void TfrmMenu::runWindowCommand(const QString& id)
@@ -527,7 +538,10 @@ void TfrmMenu::runWindowCommand(const QString& id)
         gridEmail->leaveRow();
         closeSubscriberList();
     }
-    runModal([&] { command->open(context); }, command->pausesCheckTimer);
+    const CheckTimerWhileOpen timer = !command->pausesCheckTimer ? CheckTimerWhileOpen::Runs
+                                      : command->reArmsCheckTimer ? CheckTimerWhileOpen::PausedThenReArmed
+                                                                  : CheckTimerWhileOpen::Paused;
+    runModal([&] { command->open(context); }, timer);
     if (command->reloadsLists)
         ReloadResponderList();
 }
@@ -546,7 +560,7 @@ void TfrmMenu::RunPass(bool autoClose)
             frm.AutoClose = autoClose;
             frm.exec();
         },
-        true);
+        CheckTimerWhileOpen::PausedThenReArmed);
     passRunning_ = false;
     Checkandprocessautoresponders1->setEnabled(true);
 }
@@ -615,6 +629,7 @@ void TfrmMenu::closeSubscriberList()
     if (!subscribers_)
         return;
     gridEmail->cancel();
+    gridEmail->resetFilter();
     subscribers_->close();
 }
 

@@ -114,10 +114,18 @@ private:
     void buildTray();
     QAction* commandAction(const QString& id) const;
     void runWindowCommand(const QString& id);
-    // Runs a modal window: errors shown in the error box; with
-    // pauseCheckTimer the timer and the countdown stop while it is open and
-    // are armed again afterwards, also after an error.
-    void runModal(const std::function<void()>& open, bool pauseCheckTimer);
+    // How a modal window treats the check timer while it is open.
+    enum class CheckTimerWhileOpen {
+        Runs,
+        // Stopped with the countdown; afterwards, also after an error,
+        // started again with the interval it had: the next pass comes a
+        // full interval after the window closed, and the countdown says so.
+        Paused,
+        // Stopped; afterwards armed afresh from the stored interval.
+        PausedThenReArmed,
+    };
+    // Runs a modal window: errors shown in the error box.
+    void runModal(const std::function<void()>& open, CheckTimerWhileOpen timer);
     void RunPass(bool autoClose);
     // A row of the auto-responder grid became focused (list order).
     void cxGridResponseFocusedRecordChanged(int row);

@@ -18,6 +18,7 @@ void fuzzPop3Replies(const uint8_t* data, size_t size);
 void fuzzSmtpReplies(const uint8_t* data, size_t size);
 void fuzzWin1251(const uint8_t* data, size_t size);
 void fuzzWorkbook(const uint8_t* data, size_t size);
+void fuzzDelimitedText(const uint8_t* data, size_t size);
 
 struct FuzzTarget {
     const char* name; // folder name under fuzz/corpus and fuzz/regressions
@@ -33,6 +34,7 @@ inline constexpr FuzzTarget AllFuzzTargets[] = {
     {"smtp_replies", fuzzSmtpReplies},
     {"win1251", fuzzWin1251},
     {"workbook", fuzzWorkbook},
+    {"delimited_text", fuzzDelimitedText},
 };
 
 } // namespace mox::fuzz

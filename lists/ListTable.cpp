@@ -163,4 +163,12 @@ QString ListTable::newRowId()
     return NewRecordId();
 }
 
+long long ListTable::deleteBouncedRows(Transaction& transaction) const
+{
+    Query q(transaction.database(), transaction);
+    q.setSql(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT EMAIL FROM TBLBOUNCEEMAIL )").arg(name_, EmailColumn));
+    q.exec();
+    return q.rowsAffected();
+}
+
 } // namespace mox

@@ -82,6 +82,12 @@ public:
     // A fresh value for the key column of a new row.
     static QString newRowId();
 
+    // Deletes every row whose EMAIL is in the bounced-address register (the
+    // engine's comparison of the values: case counts, trailing blanks do
+    // not) in the caller's transaction, which it neither starts nor ends.
+    // Returns the number of rows deleted.
+    long long deleteBouncedRows(Transaction& transaction) const;
+
 private:
     ListTable() = default;
     void prepare(Dataset& dataset, const QString& selectSql) const;

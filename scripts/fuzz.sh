@@ -10,7 +10,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${MOX_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-all_targets=(message_reader message_rules merge_fields html_to_plain pop3_replies smtp_replies win1251 workbook)
+all_targets=(message_reader message_rules merge_fields html_to_plain pop3_replies smtp_replies win1251 workbook delimited_text)
 
 which="${1:-}"
 seconds="${2:-30}"

@@ -12,7 +12,7 @@ void registerSettingsCommands(WindowCommands& commands)
     // timer stays stopped while it is open and is armed again afterwards.
     commands.add({QStringLiteral("Setup_Settings"), QStringLiteral("System settings..."), QStyle::SP_ComputerIcon,
                   QStringLiteral("Setup"),
-                  modalWindow<TfrmSetupEmail>(), false, true});
+                  modalWindow<TfrmSetupEmail>(), false, true, false, true});
     commands.add({QStringLiteral("Setup_Company"), QStringLiteral("Your company details..."), QStyle::SP_DirHomeIcon,
                   QStringLiteral("Setup"),
                   modalWindow<TfrmsetupCompany>(), false, false});

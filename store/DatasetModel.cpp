@@ -48,6 +48,12 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         return {};
     QVariant v;
     guarded([&] { v = dataset_.value(index.row(), index.column()); });
+    if (isDateColumn(index.column())) {
+        if (v.isNull())
+            return QString();
+        const QString format = dateTextFormat(index.column());
+        return v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(format) : v.toDate().toString(format);
+    }
     if (role == Qt::DisplayRole && v.typeId() == QMetaType::QString)
         return v.toString().trimmed();
     return v;
@@ -87,7 +93,29 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     // An empty text clears a non-text column instead of failing conversion.
     const bool emptyToNull = value.typeId() == QMetaType::QString && value.toString().isEmpty()
         && old.typeId() != QMetaType::QString;
-    const QVariant stored = emptyToNull ? QVariant() : value;
+    QVariant stored = emptyToNull ? QVariant() : value;
+    if (isDateColumn(index.column()) && value.typeId() == QMetaType::QString) {
+        const QString typed = value.toString().trimmed();
+        const bool withTime = dataset_.columns().at(index.column()).type == SQL_TIMESTAMP;
+        if (typed.isEmpty()) {
+            stored = QVariant();
+        } else if (withTime) {
+            QDateTime moment = QDateTime::fromString(typed, dateTextFormat(index.column()));
+            if (!moment.isValid())
+                moment = QDateTime(QDate::fromString(typed, dateFormat_), QTime(0, 0));
+            stored = moment.isValid() ? QVariant(moment) : QVariant();
+        } else {
+            const QDate day = QDate::fromString(typed, dateFormat_);
+            stored = day.isValid() ? QVariant(day) : QVariant();
+        }
+        if (!typed.isEmpty() && stored.isNull()) {
+            emit databaseError(QStringLiteral("\"%1\" is not a date in the form %2.")
+                                   .arg(typed, dateFormat_.toLower()));
+            return false;
+        }
+        if (old == stored)
+            return false;
+    }
     const bool done = guarded([&] {
         if (pending) {
             dataset_.setFieldValue(index.column(), stored);
@@ -108,6 +136,20 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         pendingHasData_ = true;
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
     return true;
+}
+
+bool DatasetModel::isDateColumn(int column) const
+{
+    if (dateFormat_.isEmpty() || column < 0 || column >= dataset_.fieldCount())
+        return false;
+    const unsigned type = dataset_.columns().at(column).type;
+    return type == SQL_TYPE_DATE || type == SQL_TIMESTAMP;
+}
+
+QString DatasetModel::dateTextFormat(int column) const
+{
+    return dataset_.columns().at(column).type == SQL_TIMESTAMP ? dateFormat_ + QStringLiteral(" hh:mm:ss")
+                                                                : dateFormat_;
 }
 
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const
@@ -135,16 +177,72 @@ void DatasetModel::fetchMore(const QModelIndex& parent)
     announceFetchedRows(before);
 }
 
+bool DatasetModel::fetchAllRows()
+{
+    if (fetchFailed_)
+        return false;
+    if (!canFetchMore({}))
+        return true;
+    const int before = dataset_.rowCount();
+    const bool fetched = guarded([&] { dataset_.fetchAll(); });
+    if (!fetched)
+        fetchFailed_ = true;
+    announceFetchedRows(before);
+    return fetched;
+}
+
+QVariantList DatasetModel::keyOf(int row) const
+{
+    QVariantList key;
+    if (row < 0 || row >= dataset_.rowCount())
+        return key;
+    for (const QString& field : dataset_.keyFields()) {
+        const int column = dataset_.fieldIndex(field);
+        key.append(column < 0 ? QVariant() : dataset_.value(row, column));
+    }
+    return key;
+}
+
+int DatasetModel::findKey(const QVariantList& key)
+{
+    const QStringList& fields = dataset_.keyFields();
+    if (!dataset_.active() || fields.isEmpty() || key.size() != fields.size())
+        return -1;
+    QList<int> columns;
+    for (const QString& field : fields) {
+        const int column = dataset_.fieldIndex(field);
+        if (column < 0)
+            return -1;
+        columns.append(column);
+    }
+    const auto matches = [&](int row) {
+        for (int k = 0; k < columns.size(); ++k)
+            if (dataset_.value(row, columns.at(k)) != key.at(k))
+                return false;
+        return true;
+    };
+    int row = 0;
+    for (;;) {
+        for (; row < dataset_.rowCount(); ++row)
+            if (matches(row))
+                return row;
+        if (!canFetchMore({}))
+            return -1;
+        // Larger steps than the view's: the row may lie far down.
+        const int before = dataset_.rowCount();
+        if (!guarded([&] { dataset_.fetchMore(std::max(fetchChunk_, 2000)); }))
+            fetchFailed_ = true;
+        announceFetchedRows(before);
+    }
+}
+
 int DatasetModel::insertPendingRow()
 {
     if (!settlePendingRow())
         return -1;
     // Rows fetched later would land after the new one; fetch them first so
     // the new row stays last.
-    const int before = dataset_.rowCount();
-    const bool fetched = guarded([&] { dataset_.fetchAll(); });
-    announceFetchedRows(before);
-    if (!fetched)
+    if (!fetchAllRows())
         return -1;
     const int row = dataset_.rowCount();
     beginInsertRows({}, row, row);
@@ -191,10 +289,12 @@ void DatasetModel::discardPendingRow()
     if (pendingRow_ < 0)
         return;
     const int row = pendingRow_;
-    beginRemoveRows({}, row, row);
-    dataset_.cancel();
+    // No longer pending before the views hear of the removal: a view moving
+    // its current row off this one would otherwise settle, i.e. store, it.
     pendingRow_ = -1;
     pendingHasData_ = false;
+    beginRemoveRows({}, row, row);
+    dataset_.cancel();
     endRemoveRows();
 }
 

@@ -31,6 +31,12 @@ public:
     void setCaptionFunction(std::function<QString(const QString& field)> caption) { caption_ = std::move(caption); }
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     void setFetchChunk(int rows) { fetchChunk_ = rows; }
+    // Shows DATE (and TIMESTAMP, with the time after it) columns as text in
+    // this QDate format, for display and editing alike, and reads typed text
+    // back in the same format, so that a typed date is never handed to the
+    // engine to guess its day and month order; empty text clears the value.
+    // Unset (the default), values go to the view as they are.
+    void setDateFormat(const QString& format) { dateFormat_ = format; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -66,6 +72,14 @@ public:
     bool deleteRow(int row);
     // Reads the rows again; false when the database failed.
     bool refresh();
+    // Fetches every row not fetched yet; false when the database failed.
+    bool fetchAllRows();
+    // The first row whose key columns hold the values (in the dataset's
+    // key order), fetching further rows until it turns up; -1 when no row
+    // has them or the dataset has no key.
+    int findKey(const QVariantList& key);
+    // The key values of the row, in the dataset's key order.
+    QVariantList keyOf(int row) const;
 
 signals:
     // The database refused an operation; the message is the database's.
@@ -76,11 +90,14 @@ private:
     template <typename F>
     bool guarded(F&& operation) const;
     void announceFetchedRows(int before);
+    bool isDateColumn(int column) const;
+    QString dateTextFormat(int column) const;
 
     Dataset& dataset_;
     std::function<QString(const QString&)> caption_;
     bool readOnly_ = false;
     int fetchChunk_ = 200;
+    QString dateFormat_;
     int pendingRow_ = -1;
     bool pendingHasData_ = false;
     // A failed fetch is not retried until the next reset: the view asks

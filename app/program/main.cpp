@@ -18,10 +18,20 @@
 #include "TerminationSignals.h"
 #include "ufrmMenu.h"
 
+#include <QtGlobal>
+
 #include <memory>
+
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
+    // The response editor's web view refuses to start its sandbox as root;
+    // only then is it switched off, and never against an explicit setting.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The web view shares its drawing contexts with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Before any thread exists, so that no thread of the database engine
     // is ever interrupted by them; they are read from the event loop below.
     mox::TerminationSignals::blockInAllThreads();

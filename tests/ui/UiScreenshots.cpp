@@ -101,6 +101,27 @@ void Seed(TdmFIB& dm)
                                       "subscribing to the <b>Velmora</b> newsletter.</p></body></html>")},
               {"PLAIN", QStringLiteral("Hello [*First Name],\n\nThank you for subscribing.")}});
 
+    // Bounce phrases, and a few addresses in the bounced register with the phrase that matched.
+    const char* bounced[][3] = {
+        {"Delivery to the following recipient failed permanently", "old.address@example.org",
+         "Delivery to the following recipient failed permanently:\n\n    old.address@example.org"},
+        {"Recipient address rejected", "m.keller@example.net",
+         "550 5.1.1 <m.keller@example.net>: Recipient address rejected: User unknown"},
+        {"Host or domain name not found", "info@closed-shop.example",
+         "Host or domain name not found. Name service error for name=closed-shop.example"},
+        {"Mailbox full", nullptr, nullptr},
+    };
+    for (const auto& b : bounced) {
+        const QString phraseId = NewRecordId();
+        Exec(dm, "INSERT INTO TBLBOUNCEMSG (ID, BOUNCEMSG) VALUES (:ID, :MSG)",
+             {{"ID", phraseId}, {"MSG", QString::fromUtf8(b[0])}});
+        if (b[1])
+            Exec(dm,
+                 "INSERT INTO TBLBOUNCEEMAIL (EMAIL, BOUNCEID, BOUNCEDATE, BOUNCERESULT) "
+                 "VALUES (:EMAIL, :ID, CURRENT_TIMESTAMP, :RESULT)",
+                 {{"EMAIL", QString::fromUtf8(b[1])}, {"ID", phraseId}, {"RESULT", QString::fromUtf8(b[2])}});
+    }
+
     const QStringList first = {"Anna", "Ben", "Carla", "David", "Elena", "Farid", "Grace", "Hugo", "Ines", "Jonas",
                                "Kira", "Liam", "Maya", "Noah", "Olga", "Pavel", "Quinn", "Rosa", "Sami", "Tara"};
     const QStringList last = {"Berg", "Costa", "Dahl", "Evans", "Fischer", "Garcia", "Holm", "Ivanova", "Jansen",
@@ -221,6 +242,16 @@ int main(int argc, char** argv)
     }
     pictureWindow("table-designer.png");
     runCreateTableDesigner(*dm, menu.get());
+
+    // List maintenance on the first list table.
+    pictureWindow("maintain-list.png");
+    menu->findChild<QAction*>(QStringLiteral("Process_emailList"))->trigger();
+
+    // The bounce windows.
+    pictureWindow("bounce-phrases.png");
+    menu->findChild<QAction*>(QStringLiteral("Setup_Bounced"))->trigger();
+    pictureWindow("bounce-register.png");
+    menu->findChild<QAction*>(QStringLiteral("Process_FindEmail"))->trigger();
 
     menu.reset();
     dm.reset();

@@ -79,12 +79,12 @@ TEST_F(MainWindowCommands, PagesAndApplicationMenuKeepTheirCaptionsOrderAndDisab
     EXPECT_EQ(pageTitles(), QStringList({"Edit", "Process", "Setup"}));
     EXPECT_EQ(page("Edit"), QStringList({"Edit Auto responders...", "New Auto responder...",
                                          "Hide Mox Auto-Responder"}));
-    EXPECT_EQ(page("Process"), QStringList({"Maintain email list...(off)", "Send email to list...(off)",
-                                            "Maintain bounced emails...(off)"}));
+    EXPECT_EQ(page("Process"), QStringList({"Maintain email list...", "Send email to list...(off)",
+                                            "Maintain bounced emails..."}));
     EXPECT_EQ(page("Setup"),
-              QStringList({"System settings...", "Bounced mail text...(off)", "Your company details..."}));
+              QStringList({"System settings...", "Bounced mail text...", "Your company details..."}));
     EXPECT_EQ(entries(menu->named<QMenu>("appMenu")->actions()),
-              QStringList({"Export Data...(off)", "Import Data...(off)", "-", "E&xit", "-", "About..."}));
+              QStringList({"Export Data...", "Import Data...", "-", "E&xit", "-", "About..."}));
     EXPECT_TRUE(menu->lnkEditResponder->isEnabled());
 }
 
@@ -106,7 +106,7 @@ TEST_F(MainWindowCommands, RegisteredWindowsTakeTheirPlaceOrJoinTheirPageAndRelo
     ASSERT_TRUE(startProgram());
     exec("INSERT INTO TBLAUTORESPONSE (ID, TITLE, TBLNAME) VALUES (5, 'Newsletter', '')");
     showAndWaitForStart();
-    EXPECT_EQ(page("Process"), QStringList({"Maintain email list...(off)", "Send email to list...(off)",
+    EXPECT_EQ(page("Process"), QStringList({"Maintain email list...", "Send email to list...(off)",
                                             "Maintain bounced emails...", "Archive..."}));
 
     menu->named<QAction>("Process_FindEmail")->trigger();
@@ -121,14 +121,22 @@ TEST_F(MainWindowCommands, RegisteredWindowsTakeTheirPlaceOrJoinTheirPageAndRelo
 }
 
 // A window that pauses the check timer has it stopped while it is open and
-// armed again afterwards, also when the window fails; the failure is shown.
-TEST_F(MainWindowCommands, FailingWindowIsReportedAndThePausedTimerReArmed)
+// started again afterwards, also when the window fails; the failure is
+// shown. Only the window that may change the interval has the timer armed
+// afresh from the stored interval; the others keep the interval it had.
+TEST_F(MainWindowCommands, FailingWindowIsReportedAndThePausedTimerStartedAgain)
 {
     struct Case {
         const char* name;
+        const char* command;
         bool pauses;
+        bool reArms;
         bool fails;
-    } cases[] = {{"paused, fails", true, true}, {"paused, closes", true, false}, {"running, fails", false, true}};
+    } cases[] = {{"re-armed, fails", "Setup_Bounced", true, true, true},
+                 {"re-armed, closes", "Setup_Bounced", true, true, false},
+                 {"paused, fails", "File_ExportData", true, false, true},
+                 {"paused, closes", "File_ExportData", true, false, false},
+                 {"running, fails", "Process_email", false, false, true}};
     bool timerRanWhileOpen = true;
     bool failNow = false;
     const auto openOrFail = [&](const WindowCommandContext&) {
@@ -136,7 +144,10 @@ TEST_F(MainWindowCommands, FailingWindowIsReportedAndThePausedTimerReArmed)
         if (failNow)
             throw std::runtime_error("the window could not open");
     };
-    testCommands.add({"Setup_Bounced", "Bounced mail text...", QStyle::SP_FileIcon, "Setup", openOrFail, false, true});
+    testCommands.add({"Setup_Bounced", "Bounced mail text...", QStyle::SP_FileIcon, "Setup", openOrFail, false, true,
+                      false, true});
+    testCommands.add({"File_ExportData", "Export Data...", QStyle::SP_DialogSaveButton, kApplicationMenu, openOrFail,
+                      false, true});
     testCommands.add(
         {"Process_email", "Send email to list...", QStyle::SP_ArrowForward, "Process", openOrFail, false, false});
     ASSERT_TRUE(startProgram());
@@ -146,14 +157,13 @@ TEST_F(MainWindowCommands, FailingWindowIsReportedAndThePausedTimerReArmed)
         failNow = c.fails;
         const int before = errorBoxes();
         exec("UPDATE TBLSETUP SET CHECKINT = 7");
-        menu->named<QAction>(c.pauses ? "Setup_Bounced" : "Process_email")->trigger();
+        menu->named<QAction>(c.command)->trigger();
         EXPECT_EQ(timerRanWhileOpen, !c.pauses);
         EXPECT_EQ(errorBoxes() - before, c.fails ? 1 : 0);
         if (c.fails)
             EXPECT_EQ(boxes.last().content, "the window could not open");
         EXPECT_TRUE(menu->checkTimerActive());
-        // Only a paused timer is armed again, from the interval now stored.
-        EXPECT_EQ(menu->checkInterval() == 7 * 60 * 1000, c.pauses);
+        EXPECT_EQ(menu->checkInterval() == 7 * 60 * 1000, c.reArms);
         exec("UPDATE TBLSETUP SET CHECKINT = 60");
         menu->ArmCheckTimer();
     }

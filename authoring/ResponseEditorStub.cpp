@@ -1,8 +1,0 @@
-#include "ResponseEditor.h"
-
-// Placeholder until the response text editor is part of the program.
-namespace mox {
-
-void runResponseEditor(TdmFIB&, QWidget*, int, int) {}
-
-} // namespace mox
