@@ -67,8 +67,14 @@ bool HeadlessPass::open()
         return false;
     }
     if (!dm_->DataModuleCreate()) {
-        err_ << "The database " << QDir::toNativeSeparators(path) << " could not be opened: "
-             << QString(problem).replace(QLatin1Char('\r'), QLatin1Char(' ')) << '\n';
+        err_ << "The database " << QDir::toNativeSeparators(path) << " could not be opened: ";
+        // The desktop copy shares the file; only an engine that holds it
+        // alone (an older copy, a database tool) keeps a pass out.
+        if (problem == AlreadyRunningMessage())
+            err_ << "another program holds it for itself (an older copy of Mox Auto Responder or a database "
+                    "tool). The pass can run once that program has closed it.\n";
+        else
+            err_ << QString(problem).replace(QLatin1Char('\r'), QLatin1Char(' ')) << '\n';
         err_.flush();
         dm_.reset();
         return false;

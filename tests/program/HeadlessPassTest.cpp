@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
 
@@ -158,6 +159,32 @@ TEST_F(HeadlessRun, NoDatabaseOrAnUnopenableOneExitsTwoAndCreatesNothing)
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_TRUE(run.err.contains("could not be opened")) << run.err.toStdString();
     EXPECT_FALSE(QDir(broken.path() + QStringLiteral("/Logs")).exists());
+}
+
+// A tool in the engine's default mode holds the file alone: the pass cannot
+// open it and says why.
+TEST_F(HeadlessRun, DatabaseHeldAloneByAnotherProgramExitsTwo)
+{
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty())
+        GTEST_SKIP() << "isql-fb is not installed";
+    db.dm().dbFBAuto.close();
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("FIREBIRD"));
+    holder.setProcessEnvironment(env);
+    holder.start(isql, {db.dm().DatabasePath()});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("SELECT COUNT(*) FROM TBLSETUP;\n");
+    ASSERT_TRUE(holder.waitForReadyRead(20000));
+
+    ProgramRun run(processArgs());
+    EXPECT_EQ(run.finish(), 2);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("another program holds it for itself")) << run.err.toStdString();
+    holder.write("QUIT;\n");
+    holder.closeWriteChannel();
+    holder.waitForFinished(10000);
 }
 
 TEST_F(HeadlessRun, TwoPassesAtOnceOnlyOneReadsTheMailbox)
