@@ -4,6 +4,7 @@
 #include "DataModuleAccess.h"
 #include "FollowUpSending.h"
 #include "MailboxProcessing.h"
+#include "PassLock.h"
 #include "ResponderRows.h"
 
 namespace mox {
@@ -54,14 +55,33 @@ void ProcessingPass::LoadAutoResponders()
 void ProcessingPass::ProcessAutoResponders()
 {
     observer_.passStarted(*this);
+    // Held until the FINISH line: no other pass on this database, in this
+    // process or another, reads a mailbox or sends meanwhile.
+    PassLock lock(pass_.database());
+    bool mayRun = false;
+    try {
+        mayRun = lock.tryAcquire();
+        if (!mayRun) {
+            alreadyRunning_ = true;
+            pass_.AddStatus(QStringLiteral("PASS"), LogText::Markup(PassAlreadyRunningText()));
+        }
+    } catch (const std::exception& e) {
+        pass_.AddStatus(QStringLiteral("ERR"), ErrorText(e) + LogText(" No mailbox is read and nothing is sent."));
+    }
+    if (mayRun)
+        processAll();
+    pass_.AddStatus(QString(), LogText());
+    pass_.AddStatus(QStringLiteral("FINISH"), "Operation Completed");
+}
+
+void ProcessingPass::processAll()
+{
     if (loadError_)
         pass_.AddStatus(QStringLiteral("ERR"), *loadError_);
     for (int item = 0; item < items_.size() && !pass_.abortRequested(); ++item)
         pop3Phase(item);
     for (int item = 0; item < items_.size() && !pass_.abortRequested(); ++item)
         followUpPhase(item);
-    pass_.AddStatus(QString(), LogText());
-    pass_.AddStatus(QStringLiteral("FINISH"), "Operation Completed");
 }
 
 std::optional<RowView> ProcessingPass::startItem(int item, const char* heading)

@@ -25,8 +25,12 @@ public:
     void LoadAutoResponders();
     const QList<AutoResponderItem>& items() const { return items_; }
 
-    // The whole pass, both phases, ending with the FINISH line.
+    // The whole pass, both phases, ending with the FINISH line. While
+    // another pass runs on the database (PassLock.h) the pass says so
+    // instead and touches no mailbox.
     void ProcessAutoResponders();
+    // The pass did not run because another one was running.
+    bool AlreadyRunning() const { return alreadyRunning_; }
 
     void RequestAbort() { pass_.requestAbort(); }
     bool AbortRequested() const { return pass_.abortRequested(); }
@@ -35,6 +39,7 @@ public:
     void AddStatus(const QString& label, const LogText& text) { pass_.AddStatus(label, text); }
 
 private:
+    void processAll();
     void pop3Phase(int item);
     void followUpPhase(int item);
     // The item's current row; nothing when it has gone.
@@ -47,6 +52,7 @@ private:
     PassContext pass_;
     QList<AutoResponderItem> items_;
     std::optional<LogText> loadError_;
+    bool alreadyRunning_ = false;
 };
 
 } // namespace mox

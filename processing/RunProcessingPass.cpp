@@ -10,9 +10,17 @@ PassResult RunProcessingPass(const QString& programFolder, PassObserver& observe
     ProcessingPass pass(observer, options);
     pass.LoadAutoResponders();
     pass.ProcessAutoResponders();
-    PassResult result{pass.lines(), {}, {}};
+    PassResult result{pass.lines(), {}, {}, pass.AlreadyRunning()};
     SavePassLog(programFolder, result);
     return result;
+}
+
+bool HasErrorLines(const QList<LogLine>& lines)
+{
+    for (const LogLine& line : lines)
+        if (line.text.startsWith(QLatin1String("ERR: ")))
+            return true;
+    return false;
 }
 
 void SavePassLog(const QString& programFolder, PassResult& result)

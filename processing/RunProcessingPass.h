@@ -15,7 +15,12 @@ struct PassResult {
     QList<LogLine> lines;
     QString logFile;      // the file written; empty when writing failed
     QString logFileError; // why it could not be written
+    // Another pass was running on the database; this one did nothing.
+    bool alreadyRunning = false;
 };
+
+// Some step of the pass reported an error (an "ERR" line).
+bool HasErrorLines(const QList<LogLine>& lines);
 
 // Runs over the data module's connection.
 PassResult RunProcessingPass(const QString& programFolder, PassObserver& observer,

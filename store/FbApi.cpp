@@ -1,5 +1,6 @@
 #include "FbApi.h"
 
+#include "EmbeddedEngine.h"
 #include "Win1251.h"
 
 #include <QByteArray>
@@ -31,16 +32,7 @@ namespace fb {
 void EnsureEngineLockFolder()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        if (std::getenv("FIREBIRD_LOCK"))
-            return;
-        QString base = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-        if (base.isEmpty() || !QDir(base).exists())
-            base = QDir::homePath() + QStringLiteral("/.cache");
-        const QString folder = base + QStringLiteral("/mox-autoresponder/firebird-lock");
-        QDir().mkpath(folder);
-        setenv("FIREBIRD_LOCK", QFile::encodeName(folder).constData(), 1);
-    });
+    std::call_once(once, [] { PrepareEmbeddedEngine(); });
 }
 
 Firebird::IMaster* master()

@@ -57,8 +57,9 @@ auto guarded(F&& f) -> decltype(f())
 
 // The embedded engine keeps its lock files in /tmp/firebird unless told
 // otherwise; that folder is created for whoever used it first, which locks
-// every other user out. Point it at a folder of the current user before the
-// client library is first used.
+// every other user out. Points it at a folder of the current user, and sets
+// the engine up so that processes share the database file
+// (EmbeddedEngine.h), before the client library is first used.
 void EnsureEngineLockFolder();
 
 } // namespace fb

@@ -164,7 +164,22 @@ QString SchemaTables()
         "  EMAIL EMAILADDR,\n"
         "  RESPONDER STR30,\n"
         "  CONSTRAINT PK_TBLREMOVAL PRIMARY KEY (ID)\n"
-        ");\n");
+        ");\n")
+        + PassLockTable() + QStringLiteral(";\n");
+}
+
+QString PassLockTable()
+{
+    return QStringLiteral(
+        "CREATE TABLE TBLPASSLOCK (\n"
+        "  ID INTEGERVALUE NOT NULL,\n"
+        "  CONSTRAINT PK_TBLPASSLOCK PRIMARY KEY (ID)\n"
+        ")");
+}
+
+QString PassLockRowInsert()
+{
+    return QStringLiteral("INSERT INTO TBLPASSLOCK (ID) VALUES (1)");
 }
 
 QString SettingsRowInsert()

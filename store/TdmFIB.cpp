@@ -2,6 +2,7 @@
 
 #include "Query.h"
 #include "SchemaScript.h"
+#include "SchemaUpgrade.h"
 #include "SqlText.h"
 
 #include <QCoreApplication>
@@ -144,6 +145,7 @@ bool TdmFIB::DataModuleCreate()
     try {
         dbFBAuto.close();
         dbFBAuto.open(path, QStringLiteral("WIN1251"));
+        AddMissingSchemaObjects(dbFBAuto);
         return true;
     } catch (const DatabaseError& e) {
         // In embedded mode one process at a time holds the file.
@@ -178,6 +180,7 @@ void TdmFIB::buildDatabaseAt(const QString& path)
     for (const QString& piece : schemaPieces)
         runSchemaPiece(piece);
     Query::ExecuteImmediate(TransWrite, SettingsRowInsert());
+    Query::ExecuteImmediate(TransWrite, PassLockRowInsert());
     if (TransWrite.active())
         TransWrite.commit();
     dbFBAuto.close();

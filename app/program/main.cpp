@@ -1,11 +1,13 @@
 // Program start: one copy per program folder (a second start shows the
 // running copy's window and says so), the main window, then the data
 // module, which creates the database on first start and opens the
-// connection; without a connection the program ends. Once the database
+// connection; without a connection the program ends. Options on the command
+// line run a pass without a display instead (CommandLine.h). Once the database
 // engine is loaded, SIGTERM, SIGINT and SIGHUP end the program the way
 // Exit does.
 #include "AppIcon.h"
 #include "AppInfo.h"
+#include "CommandLine.h"
 #include "OrderlyExit.h"
 #include "ProgramApplication.h"
 #include "ProgramFolder.h"
@@ -33,6 +35,9 @@ int main(int argc, char** argv)
     // Before any thread exists, so that no thread of the database engine
     // is ever interrupted by them; they are read from the event loop below.
     mox::TerminationSignals::blockInAllThreads();
+    // Options (--process, --help, ...): the command line, without a display.
+    if (mox::WantsCommandLine(argc, argv))
+        return mox::RunCommandLine(argc, argv);
     mox::ProgramApplication app(argc, argv);
     QApplication::setApplicationName(mox::ApplicationTitle());
     QApplication::setWindowIcon(mox::AppIcon());

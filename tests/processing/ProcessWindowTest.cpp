@@ -7,6 +7,7 @@
 #include "FakeMailServer.h"
 #include "PassTestSupport.h"
 #include "ProgramFolder.h"
+#include "PassLock.h"
 #include "ufrmProcessAR.h"
 #include "LogLineDelegate.h"
 
@@ -153,6 +154,26 @@ TEST_F(ProcessWindow, TimerPassRunsOnFirstPaintAndClosesByItself)
     ASSERT_FALSE(window.logFile().isEmpty());
     EXPECT_TRUE(window.logFile().startsWith(db.programFolder() + QStringLiteral("Logs/arlog_")));
     EXPECT_TRUE(QFile::exists(window.logFile()));
+}
+
+// Another process's pass holds the database: the window's pass says so and
+// reads no mailbox.
+TEST_F(ProcessWindow, PassWhileAnotherRunsSaysSoInsteadOfRunning)
+{
+    FakeMailServer mailbox(Mailbox({On("STAT", "+OK 0 0\r\n"), On("QUIT", "+OK\r\n", Then::Close)}));
+    addFakePop3Responder(2, QStringLiteral("First"), mailbox.port());
+    Database other;
+    other.open(db.dm().DatabasePath());
+    PassLock running(other);
+    ASSERT_TRUE(running.tryAcquire());
+
+    TfrmProcessAR window(nullptr, quick());
+    window.AutoClose = true;
+    EXPECT_EQ(execWindow(window), QDialog::Accepted);
+    EXPECT_EQ(logTexts(window),
+              (QStringList{QStringLiteral("PASS: A processing pass is already running on this database."),
+                           QStringLiteral(" "), QStringLiteral("FINISH: Operation Completed")}));
+    EXPECT_EQ(mailbox.connections(), 0);
 }
 
 TEST_F(ProcessWindow, ManualPassShowsStatesAndMailTextEscapedThenWaitsForClose)

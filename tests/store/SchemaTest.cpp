@@ -86,6 +86,7 @@ TEST_F(Schema, TablesHaveTheirColumnsInOrder)
          "SMTPUSERNAME:STR30 SMTPPWD:STR30 SMTPAUTH:INTEGERVALUE SMTPSSL:INTEGERVALUE EMAILFLDSEP:STR03"},
         {"TBLATTACHMENT", "ID:RECID IDRESPONSE:INTEGERVALUE FOLLOWUP:INTEGERVALUE FILENAME:STR255"},
         {"TBLREMOVAL", "ID:RECID EMAIL:EMAILADDR RESPONDER:STR30"},
+        {"TBLPASSLOCK", "ID:INTEGERVALUE"},
     };
     QMap<QString, QStringList> actual;
     for (const QStringList& r : rows(*db, QStringLiteral(
@@ -130,6 +131,7 @@ TEST_F(Schema, KeysAndIndexesAreNamedAndCoverTheirColumns)
         {"PK_TBLATTACHMENT", "TBLATTACHMENT 1 ID"},
         {"IDX_TBLATTACHMENT01", "TBLATTACHMENT 0 IDRESPONSE,FOLLOWUP"},
         {"PK_TBLREMOVAL", "TBLREMOVAL 1 ID"},
+        {"PK_TBLPASSLOCK", "TBLPASSLOCK 1 ID"},
     };
     QMap<QString, QStringList> segments;
     QMap<QString, QString> heads;

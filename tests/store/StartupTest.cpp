@@ -277,6 +277,8 @@ TEST(Startup, LaterStartConnectsStraightAwayAndLeavesTheSettingsRow)
     EXPECT_EQ(q.field(1).asInteger(), 15);
 }
 
+// The program's processes share the file; an engine that holds it alone (a
+// tool or an older copy in the engine's default mode) keeps the program out.
 TEST(Startup, DatabaseHeldByAnotherProcessSaysTheProgramIsRunning)
 {
     const QString isql = QStandardPaths::findExecutable("isql-fb");
@@ -286,6 +288,9 @@ TEST(Startup, DatabaseHeldByAnotherProcessSaysTheProgramIsRunning)
     const QString folder = dir.path() + "/";
     ASSERT_NO_FATAL_FAILURE(createDatabase(folder));
     QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("FIREBIRD");
+    holder.setProcessEnvironment(env);
     holder.start(isql, {folder + "data/fibemail.fdb"});
     ASSERT_TRUE(holder.waitForStarted());
     holder.write("SELECT COUNT(*) FROM TBLSETUP;\n");
@@ -298,4 +303,49 @@ TEST(Startup, DatabaseHeldByAnotherProcessSaysTheProgramIsRunning)
     holder.write("QUIT;\n");
     holder.closeWriteChannel();
     holder.waitForFinished(10000);
+}
+
+// Another process of the program (same engine set-up) may have the database
+// open: a pass started by a timer while the desktop copy runs.
+TEST(Startup, DatabaseOpenInAProcessOfTheProgramStillOpens)
+{
+    const QString isql = QStandardPaths::findExecutable("isql-fb");
+    if (isql.isEmpty())
+        GTEST_SKIP() << "isql-fb is not installed";
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    ASSERT_NO_FATAL_FAILURE(createDatabase(folder));
+    QProcess holder; // inherits this process's engine set-up
+    holder.start(isql, {folder + "data/fibemail.fdb"});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("SELECT COUNT(*) FROM TBLSETUP;\n");
+    ASSERT_TRUE(holder.waitForReadyRead(20000));
+    Script s;
+    auto dm = makeModule(folder, s);
+    EXPECT_TRUE(dm->DataModuleCreate());
+    EXPECT_TRUE(s.informed.isEmpty()) << s.informed.value(0).toStdString();
+    EXPECT_EQ(test::Scalar(*dm, "SELECT CHECKINT FROM TBLSETUP").toInt(), 60);
+    holder.write("QUIT;\n");
+    holder.closeWriteChannel();
+    holder.waitForFinished(10000);
+}
+
+// A database made before passes were locked gets the lock table on connect.
+TEST(Startup, OlderDatabaseGetsThePassLockTableOnConnect)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    {
+        Script s;
+        auto dm = makeModule(folder, s);
+        ASSERT_TRUE(dm->DataModuleCreate());
+        test::ExecCommitted(*dm, "DROP TABLE TBLPASSLOCK");
+    }
+    for (int start = 0; start < 2; ++start) {
+        Script s;
+        auto dm = makeModule(folder, s);
+        ASSERT_TRUE(dm->DataModuleCreate());
+        EXPECT_TRUE(s.informed.isEmpty());
+        EXPECT_EQ(test::Scalar(*dm, "SELECT COUNT(*) FROM TBLPASSLOCK WHERE ID = 1").toInt(), 1);
+    }
 }
