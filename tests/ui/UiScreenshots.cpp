@@ -16,7 +16,9 @@
 #include "ufrmMenu.h"
 #include "ufrmFollowUps.h"
 #include "ufrmProcessAR.h"
+#include "ufrmResponsetxt.h"
 #include "ListDesigners.h"
+#include "ResponseEditor.h"
 
 #include <QApplication>
 #include <QAction>
@@ -26,11 +28,15 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+
+#include <unistd.h>
 
 using namespace mox;
 using mox::test::WaitUntil;
@@ -97,8 +103,13 @@ void Seed(TdmFIB& dm)
               {"TITLE", QString::fromUtf8(m.title)},
               {"DAYS", m.days},
               {"SUBJECT", QString::fromUtf8(m.subject)},
-              {"HTML", QStringLiteral("<!DOCTYPE html><html><body><h2>Hello [*First Name],</h2><p>Thank you for "
-                                      "subscribing to the <b>Velmora</b> newsletter.</p></body></html>")},
+              {"HTML", QStringLiteral("<!DOCTYPE html><html><body style=\"font-family: sans-serif\">"
+                                      "<h2 style=\"color: #1c569c\">Hello [*First Name],</h2><p>Thank you for "
+                                      "subscribing to the <b>Velmora</b> newsletter. Each month you will find:</p>"
+                                      "<ul><li>new products before anyone else,</li><li>a customer story,</li>"
+                                      "<li>an offer for subscribers only.</li></ul><p>Questions? Write to "
+                                      "<a href=\"mailto:[*From Email]\">[*From Email]</a>.</p>"
+                                      "<p><i>[*Company Name]</i></p></body></html>")},
               {"PLAIN", QStringLiteral("Hello [*First Name],\n\nThank you for subscribing.")}});
 
     // Bounce phrases, and a few addresses in the bounced register with the phrase that matched.
@@ -164,6 +175,10 @@ bool GrabWindow(QWidget* window, const QString& path)
 
 int main(int argc, char** argv)
 {
+    // The response editor's web view, as the program starts it.
+    if (geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mox Auto Responder"));
     if (argc < 2) {
@@ -211,14 +226,14 @@ int main(int argc, char** argv)
     menu->RunManualCheck();
 
     // The two settings windows, each pictured once it shows, then cancelled.
-    const auto pictureWindow = [&](const QString& file) {
-        QTimer::singleShot(0, [&ok, &out, file] {
+    const auto pictureWindow = [&](const QString& file, int settleMs = 600) {
+        QTimer::singleShot(0, [&ok, &out, file, settleMs] {
             QDialog* window = nullptr;
             WaitUntil([&] {
                 window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
                 return window && window->isVisible();
             }, 20000);
-            Settle(600);
+            Settle(settleMs);
             if (window) {
                 ok = GrabWindow(window, out + file) && ok;
                 window->reject();
@@ -240,6 +255,25 @@ int main(int argc, char** argv)
         pictureWindow("followups.png");
         followUps.exec();
     }
+    // The first message in the response editor, on its formatting tools and visual page once the web
+    // view has drawn it.
+    QTimer::singleShot(0, [&] {
+        TfrmReponsetxt* editor = nullptr;
+        WaitUntil([&] {
+            editor = qobject_cast<TfrmReponsetxt*>(QApplication::activeModalWidget());
+            return editor && editor->isVisible();
+        }, 20000);
+        if (!editor)
+            return;
+        for (QTabWidget* tabs : editor->findChildren<QTabWidget*>())
+            tabs->setCurrentIndex(1);
+        editor->resize(1180, 700);
+        editor->move(40, 30);
+        Settle(4000);
+        ok = GrabWindow(editor, out + "response-editor.png") && ok;
+        editor->reject();
+    });
+    runResponseEditor(*dm, menu.get(), 2, 1);
     pictureWindow("table-designer.png");
     runCreateTableDesigner(*dm, menu.get());
 
