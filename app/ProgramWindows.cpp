@@ -1,6 +1,7 @@
 #include "ProgramWindows.h"
 
 #include "AuthoringCommands.h"
+#include "MailingCommands.h"
 #include "SettingsCommands.h"
 
 namespace mox {
@@ -9,6 +10,7 @@ void registerProgramWindows(WindowCommands& commands)
 {
     registerSettingsCommands(commands);
     registerAuthoringCommands(commands);
+    registerMailingCommands(commands);
 }
 
 } // namespace mox
