@@ -20,6 +20,9 @@
 
 #include <QFileInfo>
 
+#include <QSet>
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace mox {
@@ -27,6 +30,8 @@ namespace mox {
 namespace {
 
 const QString SmtpLabel = QStringLiteral("SMTP");
+// Subscribers whose turn is decided, and history rows written, together.
+constexpr int PlanAhead = 25;
 
 // Ends the sending session on every way out of a send.
 class SessionEnd {
@@ -51,6 +56,13 @@ private:
     bool& flag_;
 };
 
+// Beside the database, one for each mailing.
+QString InFlightFile(const TdmFIB& dm, qint64 responderId, int followUpNo)
+{
+    return QFileInfo(dm.DatabasePath()).absolutePath()
+        + QStringLiteral("/mailing_%1_%2.inflight").arg(responderId).arg(followUpNo);
+}
+
 QString ErrorText(const std::exception& e)
 {
     return QString::fromUtf8(e.what());
@@ -67,7 +79,7 @@ public:
           result_(result),
           responderId_(mailing.message_->value(QStringLiteral("IDRESPONSE")).toLongLong()),
           followUpNo_(mailing.message_->integer(QStringLiteral("FOLLOWUP"))),
-          history_(mailing.dm_.dbFBAuto, responderId_, followUpNo_),
+          history_(mailing.dm_.dbFBAuto, responderId_, followUpNo_, InFlightFile(mailing.dm_, responderId_, followUpNo_)),
           // The list's transaction stays active while its rows are open.
           bounces_(mailing.dm_.dbFBAuto, *mailing.listTransaction_)
     {
@@ -76,59 +88,120 @@ public:
     // Every row, until an abort request or a failure that ends the run.
     void sendAll(MailSender& sender)
     {
-        const QString column = mailing_.table_->columns().email;
-        for (int row = 0; row < mailing_.list_->rowCount() && !mailing_.abortRequested_; ++row) {
-            try {
-                sendTo(sender, row, mailing_.list_->value(row, column).toString().trimmed());
-            } catch (const std::exception& e) {
-                // The message cannot be built, the server cannot be reached,
-                // or the attempt cannot be recorded: no one else is tried.
-                mailing_.observer_.runFailed(ErrorText(e));
-                return;
-            }
+        try {
+            // What a stopped run left behind is settled first.
+            history_.recover();
+            for (int row = 0; row < mailing_.list_->rowCount() && !mailing_.abortRequested_; ++row)
+                handle(sender, row);
+        } catch (const std::exception& e) {
+            // The message cannot be built, the server cannot be reached,
+            // or the attempt cannot be recorded: no one else is tried.
+            history_.flush();
+            discardUnsent();
+            mailing_.observer_.runFailed(ErrorText(e));
+            return;
         }
+        history_.flush();
+        discardUnsent();
     }
 
 private:
+    // What is done with a subscriber when its turn comes, decided a few
+    // rows ahead so that their history rows are written together.
+    struct Turn {
+        enum class Kind { Bounced, AlreadySent, Invalid, Send } kind = Kind::Send;
+        QString address;
+        QString error;     // Invalid
+        QString historyId; // Send
+    };
+
     void log(const LogText& text) { context_.AddStatus(SmtpLabel, text); }
 
-    void sendTo(MailSender& sender, int row, const QString& address)
+    void discardUnsent() noexcept
     {
-        if (bounces_.isBounced(address)) {
-            log(LogText("Email previously bounced ") + LogText::Text(address) + LogText(" email will not be sent"));
-            return;
+        try {
+            history_.discardUnsent();
+        } catch (const std::exception&) {
+            // Left for the next run, which removes them before it starts.
         }
-        if (mailing_.target_.skipAlreadySent && history_.attempted(address)) {
-            log(LogText("Email has already been sent to email address ") + LogText::Text(address)
+    }
+
+    void planFrom(int first)
+    {
+        const QString column = mailing_.table_->columns().email;
+        const int end = std::min(first + PlanAhead, mailing_.list_->rowCount());
+        turns_.clear();
+        firstPlanned_ = first;
+        QStringList queued;
+        for (int row = first; row < end; ++row) {
+            Turn turn;
+            turn.address = mailing_.list_->value(row, column).toString().trimmed();
+            if (bounces_.isBounced(turn.address)) {
+                turn.kind = Turn::Kind::Bounced;
+            } else if (mailing_.target_.skipAlreadySent
+                       && (triedThisRun_.contains(turn.address) || history_.attempted(turn.address))) {
+                turn.kind = Turn::Kind::AlreadySent;
+            } else {
+                // An address that is not one (a blank one, say) fails this
+                // subscriber only, and is recorded like a refused send.
+                try {
+                    ValidatedAddress(turn.address, QStringLiteral("recipient address"));
+                    queued.append(turn.address);
+                } catch (const MessageError& e) {
+                    turn.kind = Turn::Kind::Invalid;
+                    turn.error = ErrorText(e);
+                }
+                // A second row of the same address is skipped by a restart,
+                // as it would be once this one's row is written.
+                triedThisRun_.insert(turn.address);
+            }
+            turns_.append(turn);
+        }
+        const QStringList ids = history_.queue(queued);
+        qsizetype next = 0;
+        for (Turn& turn : turns_)
+            if (turn.kind == Turn::Kind::Send)
+                turn.historyId = ids.at(next++);
+    }
+
+    void handle(MailSender& sender, int row)
+    {
+        if (row >= firstPlanned_ + turns_.size())
+            planFrom(row);
+        const Turn& turn = turns_.at(row - firstPlanned_);
+        switch (turn.kind) {
+        case Turn::Kind::Bounced:
+            log(LogText("Email previously bounced ") + LogText::Text(turn.address)
+                + LogText(" email will not be sent"));
+            return;
+        case Turn::Kind::AlreadySent:
+            log(LogText("Email has already been sent to email address ") + LogText::Text(turn.address)
                 + LogText(" Skipping"));
             return;
-        }
-        // An address that is not one (a blank one, say) fails this
-        // subscriber only, and is recorded like a refused send.
-        try {
-            ValidatedAddress(address, QStringLiteral("recipient address"));
-        } catch (const MessageError& e) {
-            failed(ErrorText(e));
-            history_.record(address, ErrorText(e));
+        case Turn::Kind::Invalid:
+            failed(turn.error);
+            history_.record(turn.address, turn.error);
             return;
+        case Turn::Kind::Send:
+            break;
         }
-        const OutgoingMessage message = build(row, address);
+        const OutgoingMessage message = build(row, turn.address);
 
         SessionEnd sessionEnd(sender);
         sender.connect();
         // Committed before the server sees the message: whatever stops the
         // program from here on, a restart does not send to this address.
-        const QString attempt = history_.begin(address);
+        history_.begin(turn.historyId);
         try {
             sender.send(message.envelopeFrom(), message.recipients(), message.serialise());
         } catch (const std::exception& e) {
             failed(ErrorText(e));
-            history_.settle(attempt, ErrorText(e));
+            history_.settle(turn.historyId, ErrorText(e));
             return;
         }
-        history_.settle(attempt, QStringLiteral("OK"));
+        history_.settle(turn.historyId, QStringLiteral("OK"));
         ++result_.sent;
-        log(LogText("Email sent to ") + LogText::Text(address));
+        log(LogText("Email sent to ") + LogText::Text(turn.address));
     }
 
     void failed(const QString& error)
@@ -187,6 +260,9 @@ private:
     MailingHistory history_;
     BounceLookup bounces_;
     std::optional<Parts> parts_;
+    QList<Turn> turns_;
+    int firstPlanned_ = 0;
+    QSet<QString> triedThisRun_;
 };
 
 ListMailing::ListMailing(TdmFIB& dm, MailingObserver& observer, ProcessingOptions options)

@@ -5,6 +5,8 @@
 #include "MailingHistory.h"
 #include "MailingTestSupport.h"
 
+#include <algorithm>
+
 namespace mox::test {
 namespace {
 
@@ -36,15 +38,21 @@ TEST_F(StoppedMailing, EndAfterAnAcceptThenRestartGivesEveryoneOneCopy)
         clients.endAfterAccepting = stopAfter;
         EXPECT_THROW(runMailing(false, &clients), ProgramEnded);
 
-        // The message accepted last was never confirmed to the history.
-        const auto rows = history();
-        ASSERT_EQ(rows.size(), stopAfter);
-        EXPECT_EQ(rows.last().second, QLatin1String(SendNotConfirmed));
-        for (int i = 0; i + 1 < stopAfter; ++i)
-            EXPECT_EQ(rows.at(i).second, "OK");
-
         runMailing(true, &clients);
         expectOneCopyEach();
+        // The message accepted last was never confirmed; the answers before
+        // it were kept.
+        auto rows = history();
+        std::sort(rows.begin(), rows.end());
+        QStringList results;
+        for (const auto& row : rows)
+            results << row.second;
+        QStringList expected;
+        for (int i = 1; i <= 5; ++i)
+            expected << (i == stopAfter ? QString::fromLatin1(SendNotConfirmed) : QStringLiteral("OK"));
+        EXPECT_EQ(results, expected);
+        for (const auto& row : history())
+            EXPECT_NE(row.second, QLatin1String(NotSentYet)) << row.first.toStdString();
     }
 }
 
@@ -57,6 +65,29 @@ TEST_F(StoppedMailing, StopsDuringRestartsToo)
     runMailing(true, &clients);
     expectOneCopyEach();
     EXPECT_EQ(history().size(), 5);
+}
+
+TEST_F(StoppedMailing, LongListStoppedTwiceStillGivesEveryoneOneCopy)
+{
+    for (int i = 0; i < 70; ++i)
+        addSubscriberNamed(QStringLiteral("member%1@example.com").arg(i, 2, 10, QLatin1Char('0')), "Member");
+    clients.endAfterAccepting = 33;
+    EXPECT_THROW(runMailing(false, &clients), ProgramEnded);
+    clients.endAfterAccepting = 61;
+    EXPECT_THROW(runMailing(true, &clients), ProgramEnded);
+    const MailingRun last = runMailing(true, &clients);
+
+    QStringList to = recipients(clients.outbox());
+    EXPECT_EQ(to.size(), 75);
+    to.removeDuplicates();
+    EXPECT_EQ(to.size(), 75) << "no address got a second copy";
+    const auto rows = history();
+    EXPECT_EQ(rows.size(), 75);
+    int unconfirmed = 0;
+    for (const auto& row : rows)
+        unconfirmed += row.second == QLatin1String(SendNotConfirmed) ? 1 : 0;
+    EXPECT_EQ(unconfirmed, 2) << "only the two messages accepted as the program ended";
+    EXPECT_EQ(last.countStartingWith("SMTP: Email has already been sent to email address "), 61);
 }
 
 TEST_F(StoppedMailing, LostConnectionAfterTheAcceptCountsAsSent)
