@@ -189,7 +189,7 @@ private:
 
         SessionEnd sessionEnd(sender);
         sender.connect();
-        // Committed before the server sees the message: whatever stops the
+        // On disk before the server sees the message: whatever stops the
         // program from here on, a restart does not send to this address.
         history_.begin(turn.historyId);
         try {

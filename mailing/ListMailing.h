@@ -7,9 +7,9 @@
 // line and the log file "Logs/Sendlog_<yyyymmddhhnnss>.txt".
 //
 // An abort request starts no further subscriber: the one in hand is
-// finished and recorded. Each attempt is committed to the history before
-// the message reaches the server (MailingHistory), so a mailing that stops
-// in any way, the program's end included, and is restarted never sends a
+// finished and recorded. Each attempt is recorded on disk before the
+// message reaches the server (MailingHistory), so a mailing that stops in
+// any way, the program's end included, and is restarted never sends a
 // second copy to anyone.
 #include "ListTable.h"
 #include "MailingObserver.h"

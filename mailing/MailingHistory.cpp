@@ -42,8 +42,8 @@ void syncToDisk(QFile& file)
 MailingHistory::MailingHistory(Database& db, qint64 responderId, int followUpNo, const QString& inFlightFile)
     : responderId_(responderId),
       followUpNo_(followUpNo),
-      // Record versions: the lookups read past this history's own
-      // uncommitted results instead of waiting for them.
+      // Record versions: a lookup reads the last committed rows and never
+      // waits for another writer of the history.
       read_(std::make_unique<Transaction>(db, TransactionKind::ReadCommittedNoWait)),
       write_(std::make_unique<Transaction>(db, TransactionKind::ReadCommittedWait)),
       lookup_(std::make_unique<Query>(db, *read_)),

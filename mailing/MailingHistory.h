@@ -6,14 +6,16 @@
 // The rows of the next few subscribers are written ahead, together, as
 // NotSentYet. Right before its message goes to the server, a row's ID is
 // appended to the mailing's in-flight file and synced to disk: one small
-// write instead of a database commit per message. Results are written to
-// the database a few at a time, each batch in one short transaction (no
-// uncommitted row is left while window events are handled), after which
-// the file is emptied. The next run of the
-// mailing first turns the rows the file still names into SendNotConfirmed
-// (recover): their messages may have reached a server, and a restart skips
-// every address with a history row. Rows left NotSentYet were never offered
-// to a server and are removed.
+// write instead of a database commit per message; the server's answer
+// follows it in the file. Results reach the database a few at a time, each
+// batch in one short transaction (no uncommitted row is left while window
+// events are handled), after which the file is emptied.
+//
+// The next run of the mailing first settles what the file still names: an
+// answered row gets its result, an unanswered one becomes SendNotConfirmed
+// (its message may have reached the server, and a restart skips every
+// address with a history row). Rows left NotSentYet were never offered to a
+// server and are removed.
 #include <QDateTime>
 #include <QHash>
 #include <QList>
