@@ -175,7 +175,8 @@ int main(int argc, char** argv)
     figure("mailing to 1,000 in the send window: one run", window.ms, "ms");
     figure("  messages sent and recorded OK (stops at the budget)", window.sent, "messages");
     figure("  messages per second", window.rate(), "msg/s");
-    figure("  ratio to smtp-source (goal >= 0.5)", source.rate() > 0 ? window.rate() / source.rate() : 0, "");
+    figure("  as a share of smtp-source's rate (goal: 50 or more)",
+           source.rate() > 0 ? 100.0 * window.rate() / source.rate() : 0, "%");
     figure("mailing to 1,000 without a window: one run", plain.ms, "ms");
     figure("  messages sent (stops at the budget)", plain.sent, "messages");
     figure("  messages per second", plain.rate(), "msg/s");
