@@ -2,6 +2,7 @@
 
 #include "AuthoringCommands.h"
 #include "BounceCommands.h"
+#include "MailingCommands.h"
 #include "MaintenanceCommands.h"
 #include "SettingsCommands.h"
 #include "TransferCommands.h"
@@ -14,6 +15,7 @@ void registerProgramWindows(WindowCommands& commands)
     registerAuthoringCommands(commands);
     registerMaintenanceCommands(commands);
     registerTransferCommands(commands);
+    registerMailingCommands(commands);
     registerBounceCommands(commands);
 }
 

@@ -36,4 +36,5 @@ target_link_libraries(mox_menu_ui PUBLIC
 # program and for tests that start the program's main window.
 add_library(mox_program_windows STATIC ${CMAKE_CURRENT_LIST_DIR}/ProgramWindows.cpp)
 target_include_directories(mox_program_windows PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(mox_program_windows PUBLIC mox_window_commands mox_settings_ui mox_lists_ui mox_authoring_ui mox_bounces_ui)
+target_link_libraries(mox_program_windows PUBLIC mox_window_commands mox_settings_ui mox_lists_ui mox_authoring_ui
+  mox_mailing_ui mox_bounces_ui)

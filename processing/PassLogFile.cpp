@@ -20,17 +20,30 @@ QString folderWithSlash(const QString& folder)
     throw std::runtime_error(QStringLiteral("The log file %1 could not be written: %2").arg(path, reason).toStdString());
 }
 
+const QString PassLogPrefix = QStringLiteral("arlog_");
+
 } // namespace
+
+QString LogFilePath(const QString& programFolder, const QString& prefix, const QDateTime& when)
+{
+    return folderWithSlash(programFolder) + QStringLiteral("Logs/") + prefix
+        + when.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".txt");
+}
 
 QString PassLogFilePath(const QString& programFolder, const QDateTime& when)
 {
-    return folderWithSlash(programFolder) + QStringLiteral("Logs/arlog_")
-        + when.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".txt");
+    return LogFilePath(programFolder, PassLogPrefix, when);
 }
 
 QString WritePassLog(const QString& programFolder, const QList<LogLine>& lines, const QDateTime& when)
 {
-    const QString path = PassLogFilePath(programFolder, when);
+    return WriteLogFile(programFolder, PassLogPrefix, lines, when);
+}
+
+QString WriteLogFile(const QString& programFolder, const QString& prefix, const QList<LogLine>& lines,
+                     const QDateTime& when)
+{
+    const QString path = LogFilePath(programFolder, prefix, when);
     const QString folder = folderWithSlash(programFolder) + QStringLiteral("Logs");
     if (!QDir().mkpath(folder))
         fail(path, QStringLiteral("the folder %1 cannot be created").arg(folder));

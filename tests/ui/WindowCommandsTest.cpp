@@ -79,7 +79,7 @@ TEST_F(MainWindowCommands, PagesAndApplicationMenuKeepTheirCaptionsOrderAndDisab
     EXPECT_EQ(pageTitles(), QStringList({"Edit", "Process", "Setup"}));
     EXPECT_EQ(page("Edit"), QStringList({"Edit Auto responders...", "New Auto responder...",
                                          "Hide Mox Auto-Responder"}));
-    EXPECT_EQ(page("Process"), QStringList({"Maintain email list...", "Send email to list...(off)",
+    EXPECT_EQ(page("Process"), QStringList({"Maintain email list...", "Send email to list...",
                                             "Maintain bounced emails..."}));
     EXPECT_EQ(page("Setup"),
               QStringList({"System settings...", "Bounced mail text...", "Your company details..."}));
@@ -106,7 +106,7 @@ TEST_F(MainWindowCommands, RegisteredWindowsTakeTheirPlaceOrJoinTheirPageAndRelo
     ASSERT_TRUE(startProgram());
     exec("INSERT INTO TBLAUTORESPONSE (ID, TITLE, TBLNAME) VALUES (5, 'Newsletter', '')");
     showAndWaitForStart();
-    EXPECT_EQ(page("Process"), QStringList({"Maintain email list...", "Send email to list...(off)",
+    EXPECT_EQ(page("Process"), QStringList({"Maintain email list...", "Send email to list...",
                                             "Maintain bounced emails...", "Archive..."}));
 
     menu->named<QAction>("Process_FindEmail")->trigger();

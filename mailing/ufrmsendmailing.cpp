@@ -1,0 +1,228 @@
+#include "ufrmsendmailing.h"
+
+#include "ListMailing.h"
+#include "LogLineDelegate.h"
+#include "MessageBox.h"
+#include "PassLogModel.h"
+#include "ProgramFolder.h"
+#include "SettingsLayout.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace mox {
+
+namespace {
+
+// Lines are shown, and the list follows the newest, this often at most.
+constexpr int ShowLinesMs = 200;
+// Window events are handled this often at most during a run.
+constexpr qint64 EventsMs = 50;
+
+const QString TotalCaption = QStringLiteral("Total emails to send: ");
+
+QPushButton* button(const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TfrmSendMailing::TfrmSendMailing(TdmFIB& dm, QWidget* parent) : TfrmSendMailing(dm, parent, ProcessingOptions{}) {}
+
+TfrmSendMailing::TfrmSendMailing(TdmFIB& dm, QWidget* parent, const ProcessingOptions& options)
+    : TfrmDefaultModal(parent),
+      lblTotal(new QLabel(TotalCaption + QLatin1Char('0'))),
+      ProgStatus(new QListView),
+      btnAbort(button("btnAbort", QStringLiteral("&Abort"))),
+      btnStart(button("btnStart", QStringLiteral("&Start"))),
+      dm_(dm),
+      mailing_(std::make_unique<ListMailing>(dm, static_cast<MailingObserver&>(*this), options)),
+      log_(new PassLogModel(this))
+{
+    setObjectName(QStringLiteral("frmSendMailing"));
+    setWindowTitle(QStringLiteral("Sending Special Mailing"));
+    AddHeading(this, QStringLiteral("Sending special mailing"));
+
+    lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    lblTotal->setTextFormat(Qt::PlainText);
+    ProgStatus->setObjectName(QStringLiteral("ProgStatus"));
+    ProgStatus->setAccessibleName(QStringLiteral("Progress"));
+    ProgStatus->setModel(log_);
+    ProgStatus->setItemDelegate(new LogLineDelegate(ProgStatus));
+    ProgStatus->setUniformItemSizes(false);
+    ProgStatus->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    showTimer_.setSingleShot(true);
+    showTimer_.setInterval(ShowLinesMs);
+    connect(&showTimer_, &QTimer::timeout, this, &TfrmSendMailing::showArrivedLines);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lblTotal, 1);
+    buttons->addWidget(btnAbort);
+    buttons->addWidget(btnStart);
+    auto* body = new QVBoxLayout(pnlForm);
+    body->setContentsMargins(12, 10, 12, 10);
+    body->addWidget(ProgStatus, 1);
+    body->addLayout(buttons);
+    resize(640, 460);
+
+    connect(btnStart, &QPushButton::clicked, this, &TfrmSendMailing::btnStartClick);
+    connect(btnAbort, &QPushButton::clicked, this, &TfrmSendMailing::btnAbortClick);
+}
+
+TfrmSendMailing::~TfrmSendMailing() = default;
+
+void TfrmSendMailing::paintEvent(QPaintEvent* event)
+{
+    TfrmDefaultModal::paintEvent(event);
+    if (firstPaintSeen_)
+        return;
+    firstPaintSeen_ = true;
+    // From the event loop, not from inside the paint.
+    QTimer::singleShot(0, this, &TfrmSendMailing::FormFirstPaint);
+}
+
+void TfrmSendMailing::FormFirstPaint()
+{
+    try {
+        mailing_->Open({ResponderId, FollowUpNo, SkipAlreadySent});
+        const int count = mailing_->OpenList();
+        lblTotal->setText(TotalCaption + QString::number(count));
+        opened_ = true;
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+        TfrmDefaultModal::reject();
+    }
+}
+
+void TfrmSendMailing::btnStartClick()
+{
+    if (running_ || !opened_)
+        return;
+    running_ = true;
+    btnStart->setEnabled(false);
+    // Each run starts with an empty progress list.
+    showTimer_.stop();
+    arrived_.clear();
+    auto* fresh = new PassLogModel(this);
+    ProgStatus->setModel(fresh);
+    delete log_;
+    log_ = fresh;
+    bool finished = true;
+    try {
+        const MailingResult result = mailing_->Run(ProgramFolder());
+        finished = result.finished;
+        logFile_ = result.logFile;
+        if (!result.logFileError.isEmpty())
+            // Shown, not saved: the file is what could not be written.
+            lineAdded(StatusLine(QStringLiteral("ERR"), LogText::Text(result.logFileError)));
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    showArrivedLines();
+    running_ = false;
+    btnStart->setEnabled(true);
+    // Without SMTP settings, after an abort, or when a close was asked for
+    // during the run, the window goes.
+    if (!finished || closeAfterRun_)
+        closeWhenIdle();
+}
+
+void TfrmSendMailing::btnAbortClick()
+{
+    if (running_) {
+        mailing_->RequestAbort();
+        closeAfterRun_ = true;
+        return;
+    }
+    closeWhenIdle();
+}
+
+void TfrmSendMailing::closeWhenIdle()
+{
+    closeAfterRun_ = false;
+    TfrmDefaultModal::reject();
+}
+
+void TfrmSendMailing::reject()
+{
+    // Escape or the close box during a run does not stop it; the window
+    // closes once it is over.
+    if (running_) {
+        closeAfterRun_ = true;
+        return;
+    }
+    TfrmDefaultModal::reject();
+}
+
+void TfrmSendMailing::closeEvent(QCloseEvent* event)
+{
+    if (running_) {
+        closeAfterRun_ = true;
+        event->ignore();
+        return;
+    }
+    TfrmDefaultModal::closeEvent(event);
+}
+
+void TfrmSendMailing::showError(const QString& message)
+{
+    ShowMessageBox(QString(), QStringLiteral("ERROR"), message, MsgButton::Ok, MsgIcon::Error, MsgDefault::First);
+}
+
+void TfrmSendMailing::runFailed(const QString& message)
+{
+    showArrivedLines();
+    showError(message);
+}
+
+void TfrmSendMailing::lineAdded(const LogLine& line)
+{
+    arrived_.append(line);
+    if (!showTimer_.isActive())
+        showTimer_.start();
+}
+
+void TfrmSendMailing::showArrivedLines()
+{
+    showTimer_.stop();
+    if (arrived_.isEmpty())
+        return;
+    log_->append(arrived_);
+    arrived_.clear();
+    const QModelIndex last = log_->index(log_->rowCount() - 1);
+    ProgStatus->setCurrentIndex(last);
+    ProgStatus->scrollTo(last);
+}
+
+void TfrmSendMailing::busyChanged(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TfrmSendMailing::keepResponsive()
+{
+    // Handling events (and painting) costs far more than a log line.
+    if (sinceEvents_.isValid() && sinceEvents_.elapsed() < EventsMs)
+        return;
+    handleEvents();
+}
+
+void TfrmSendMailing::handleEvents()
+{
+    QCoreApplication::processEvents();
+    sinceEvents_.start();
+}
+
+} // namespace mox
