@@ -17,6 +17,8 @@
 #include "ufrmFollowUps.h"
 #include "ufrmProcessAR.h"
 #include "ufrmResponsetxt.h"
+#include "ufrmSpecialMailing.h"
+#include "ufrmsendmailing.h"
 #include "ListDesigners.h"
 #include "ResponseEditor.h"
 
@@ -132,6 +134,17 @@ void Seed(TdmFIB& dm)
                  "VALUES (:EMAIL, :ID, CURRENT_TIMESTAMP, :RESULT)",
                  {{"EMAIL", QString::fromUtf8(b[1])}, {"ID", phraseId}, {"RESULT", QString::fromUtf8(b[2])}});
     }
+
+    // A special mailing of the webinar auto-responder to a few rig mailboxes.
+    Exec(dm,
+         "INSERT INTO TBLRESPONDER (ID, IDRESPONSE, FOLLOWUP, TITLE, FOLLOWWHEN, SUBJECT, TXTHTML, TXTPLAIN, DELAY) "
+         "VALUES (GEN_ID(GEN_RESPONDER, 1), 3, -1, 'Webinar recording', 0, 'The recording of [*Responder Title]', "
+         "'<p>Hello [FIRST_NAME], here is the recording.</p>', 'Hello [FIRST_NAME], here is the recording.', 0)");
+    for (const char* name : {"alice", "subscriber", "bob"})
+        Exec(dm, "INSERT INTO EMLWEBINAR (ID, STATUS, EMAIL, FOLLOWUP, FIRST_NAME) VALUES (:ID, 0, :EMAIL, 0, :NAME)",
+             {{"ID", NewRecordId()},
+              {"EMAIL", QString::fromUtf8(name) + "@rig.test"},
+              {"NAME", QString::fromUtf8(name).left(1).toUpper() + QString::fromUtf8(name).mid(1)}});
 
     const QStringList first = {"Anna", "Ben", "Carla", "David", "Elena", "Farid", "Grace", "Hugo", "Ines", "Jonas",
                                "Kira", "Liam", "Maya", "Noah", "Olga", "Pavel", "Quinn", "Rosa", "Sami", "Tara"};
@@ -280,6 +293,30 @@ int main(int argc, char** argv)
     // List maintenance on the first list table.
     pictureWindow("maintain-list.png");
     menu->findChild<QAction*>(QStringLiteral("Process_emailList"))->trigger();
+
+    // The special mailing sent in its window, pictured when it has finished; then the register of
+    // special mailings.
+    {
+        TfrmSendMailing sending(*dm, menu.get());
+        sending.ResponderId = 3;
+        sending.FollowUpNo = -1;
+        QTimer::singleShot(0, [&] {
+            WaitUntil([&] { return sending.isVisible(); }, 20000);
+            Settle(300);
+            sending.btnStart->click();
+            WaitUntil([&] { return !sending.running(); }, 60000);
+            Settle(800);
+            ok = GrabWindow(&sending, out + "send-mailing.png") && ok;
+            sending.reject();
+        });
+        sending.exec();
+    }
+    {
+        TfrmSpecialMailing mailings(*dm, menu.get());
+        mailings.OpenMailings(3);
+        pictureWindow("special-mailings.png");
+        mailings.exec();
+    }
 
     // The bounce windows.
     pictureWindow("bounce-phrases.png");
