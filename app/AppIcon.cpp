@@ -6,9 +6,7 @@
 
 namespace mox {
 
-namespace {
-
-QPixmap DrawIcon(int size)
+QPixmap DrawAppIcon(int size)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -53,13 +51,11 @@ QPixmap DrawIcon(int size)
     return pixmap;
 }
 
-} // namespace
-
 QIcon AppIcon()
 {
     QIcon icon;
     for (int size : {16, 22, 32, 48, 64, 128})
-        icon.addPixmap(DrawIcon(size));
+        icon.addPixmap(DrawAppIcon(size));
     return icon;
 }
 
