@@ -5,6 +5,7 @@
 // request from subscriber@rig.test into that mailbox; the pass is then
 // expected to add the subscriber and send the welcome.
 // Usage: mox_package_pass_database <program folder>
+// Exit status: 0 ready, 1 failed, 2 wrong usage, 3 the rig does not answer.
 #include "MailRig.h"
 #include "PassTestSupport.h"
 #include "TdmFIB.h"
@@ -65,7 +66,7 @@ int main(int argc, char** argv)
     }
     if (!MailRig::available()) {
         std::fprintf(stderr, "the mail rig does not answer\n");
-        return 1;
+        return 3;
     }
     const QString folder = QDir(app.arguments().at(1)).absolutePath() + QLatin1Char('/');
     QString problem;
