@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package in the build folder, installs it with apt-get,
+# Builds the Debian package in the build folder, installs it with apt-get
+# (again when this version is installed already, so the check runs this build),
 # and runs the installed program: --version, then one processing pass
 # without a display on a fresh program folder against the loopback mail rig
 # (a subscription request waits in the rig's mailbox; the pass must add the
@@ -18,7 +19,7 @@ cpack -G DEB >/dev/null || fail "cpack -G DEB failed"
 debs=(moxautoresponder_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single package"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get -o DPkg::Lock::Timeout=600 -y -qq install --no-install-recommends "./${debs[0]}" >/dev/null \
+$SUDO apt-get -o DPkg::Lock::Timeout=600 -y -qq install --reinstall --no-install-recommends "./${debs[0]}" >/dev/null \
   || fail "the package did not install"
 echo "installed ${debs[0]}"
 
