@@ -1,10 +1,13 @@
-// Build tool: writes the program's icon as PNG files, one per size, from the
-// same drawing the running program uses, so the installed icons never drift
-// from it. Usage: mox_render_icon <output folder> <size>...
-// Writes <output folder>/<size>/moxautoresponder.png.
+// Build tool: writes the program's icon as PNG files, one per size, and as
+// one scalable SVG, from the same drawing the running program uses, so the
+// installed icons never drift from it.
+// Usage: mox_render_icon <output folder> <size>...
+// Writes <output folder>/<size>/moxautoresponder.png and
+// <output folder>/scalable/moxautoresponder.svg.
 #include "AppIcon.h"
 
 #include <QDir>
+#include <QSaveFile>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -34,6 +37,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             return 1;
         }
+    }
+    const QString scalable = out.filePath(QStringLiteral("scalable"));
+    QSaveFile svg(scalable + QStringLiteral("/moxautoresponder.svg"));
+    const QByteArray text = mox::AppIconSvg().toUtf8();
+    if (!QDir().mkpath(scalable) || !svg.open(QIODevice::WriteOnly) || svg.write(text) != text.size()
+        || !svg.commit()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(svg.fileName()));
+        return 1;
     }
     return 0;
 }
