@@ -21,6 +21,19 @@ QString& StoredProgramFolder()
 
 const QString UserDataFolderName = QStringLiteral("mox-autoresponder");
 
+// Folders that belong to the system's packages: a program installed there
+// never keeps its data beside itself, even when it runs as root and could.
+bool IsSystemFolder(const QString& exeDir)
+{
+    const QString path = QDir::cleanPath(QFileInfo(exeDir).absoluteFilePath());
+    for (const char* root : {"/usr", "/bin", "/sbin"}) {
+        const QString r = QString::fromLatin1(root);
+        if (path == r || path.startsWith(r + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString ProgramFolder()
@@ -41,7 +54,7 @@ void SetProgramFolder(const QString& folder)
 QString ProgramFolderForExecutable(const QString& exeDir)
 {
     const QFileInfo exeFolder(exeDir);
-    if (exeFolder.isDir() && exeFolder.isWritable())
+    if (exeFolder.isDir() && exeFolder.isWritable() && !IsSystemFolder(exeDir))
         return AdjustTrailingBackslash(exeDir, AddTrailingSeparator);
 
     const QString dataRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

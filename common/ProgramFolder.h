@@ -16,8 +16,9 @@ void SetProgramFolder(const QString& folder);
 
 // The program folder for an executable in exeDir: exeDir itself when the
 // program may write there (a portable install), otherwise the user's data
-// folder "<generic data location>/mox-autoresponder" (an installed program,
-// e.g. under /usr/bin), which is created when missing. Ends in "/".
+// folder "<generic data location>/mox-autoresponder", which is created when
+// missing. A program installed in a system folder (/usr/..., /bin, /sbin)
+// always uses the user's data folder, also when run by root. Ends in "/".
 QString ProgramFolderForExecutable(const QString& exeDir);
 
 } // namespace mox

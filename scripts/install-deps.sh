@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and running the program need;
 # with --for-tests also what only the tests use: the fuzzing compiler, the
-# loopback mail servers and the virtual display. Idempotent and quiet when
+# loopback mail servers, the virtual display and the checkers of the
+# package's desktop entry and metadata. Idempotent and quiet when
 # everything is already present.
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config dpkg-dev
   qt6-base-dev libgl-dev
   qt6-webengine-dev libxlsxwriter-dev libminizip-dev
   firebird3.0-server-core firebird-dev libfbclient2 firebird3.0-utils
@@ -20,6 +21,7 @@ if [ "${1:-}" = "--for-tests" ]; then
     dovecot-core dovecot-pop3d dovecot-lmtpd postfix
     openssl
     xvfb xauth
+    desktop-file-utils appstream
   )
 fi
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, runs every parser under the fuzzer for a
 # short bounded time, starts the loopback mail servers the end-to-end tests
-# use, and runs the whole test suite.
+# use, runs the whole test suite, then builds, installs and runs the Debian
+# package.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${MOX_BUILD_DIR:-$root/build}"
@@ -25,3 +26,6 @@ if [ -f "$root/scripts/mailrig/start.sh" ]; then
   fi
 fi
 (cd "$build" && ctest --output-on-failure -j 2 --timeout 600)
+
+# The Debian package, installed, and the installed program's pass on the rig.
+bash "$root/scripts/package-check.sh"

@@ -41,6 +41,8 @@ int main(int argc, char** argv)
     mox::ProgramApplication app(argc, argv);
     QApplication::setApplicationName(mox::ApplicationTitle());
     QApplication::setWindowIcon(mox::AppIcon());
+    // Lets the desktop match the windows to the installed menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("moxautoresponder"));
     // The tray keeps the program running while its window is hidden; the
     // program ends when the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -65,6 +65,18 @@ TEST_F(ProgramFolderTest, MissingExecutableFolderFallsBackToUserData)
     EXPECT_TRUE(QFileInfo(folder).isDir()) << "the user folder is made ready for the database";
 }
 
+// Root may write to /usr/bin, yet a packaged program must not put its
+// database there.
+TEST_F(ProgramFolderTest, SystemFoldersAlwaysUseUserData)
+{
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/usr/bin/", "/bin", "/sbin"})
+        EXPECT_EQ(ProgramFolderForExecutable(QString::fromLatin1(dir)), userFolder()) << dir;
+    // Only the system's own folders count, not look-alikes elsewhere.
+    const QString lookAlike = scratch.filePath(QStringLiteral("usr/bin"));
+    ASSERT_TRUE(QDir().mkpath(lookAlike));
+    EXPECT_EQ(ProgramFolderForExecutable(lookAlike), lookAlike + u'/');
+}
+
 TEST_F(ProgramFolderTest, ReadOnlyExecutableFolderFallsBackToUserData)
 {
     const QString bin = scratch.filePath(QStringLiteral("bin"));
