@@ -21,11 +21,13 @@ namespace mox {
 
 namespace {
 
+// A column name as matched: case, blanks and the separators other programs
+// put between words ("First name", "FIRST_NAME", "E-mail") do not count.
 QString normalisedName(const QString& name)
 {
     QString n;
     for (QChar c : name)
-        if (!c.isSpace())
+        if (!c.isSpace() && c != u'_' && c != u'-' && c != u'.')
             n += c;
     return n.toCaseFolded();
 }

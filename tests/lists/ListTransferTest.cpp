@@ -171,7 +171,7 @@ TEST_F(ListTransfer, TablesOfferedAndTheirKeyRules)
     EXPECT_THROW(describe(QStringLiteral("EMLPEOPLE; DROP TABLE EMLCOPY")), TransferError);
 }
 
-TEST_F(ListTransfer, ColumnsMatchByNameWithoutRegardToCaseAndBlanks)
+TEST_F(ListTransfer, ColumnsMatchByNameWithoutRegardToCaseBlanksAndWordSeparators)
 {
     const TransferTable table = describe(QStringLiteral("EMLPEOPLE"));
     const ColumnMapping byName = matchColumns(table, {" e mail", "ID", "First Name", "other", "joined "}, 5);
@@ -180,6 +180,10 @@ TEST_F(ListTransfer, ColumnsMatchByNameWithoutRegardToCaseAndBlanks)
     EXPECT_EQ(byName[table.columnIndex("FIRSTNAME")], 2);
     EXPECT_EQ(byName[table.columnIndex("JOINED")], 4);
     EXPECT_EQ(byName[table.columnIndex("STATUS")], -1);
+    const ColumnMapping separated = matchColumns(table, {"E-Mail", "first_name", "Joined."}, 3);
+    EXPECT_EQ(separated[table.columnIndex("EMAIL")], 0);
+    EXPECT_EQ(separated[table.columnIndex("FIRSTNAME")], 1);
+    EXPECT_EQ(separated[table.columnIndex("JOINED")], 2);
     // Without names, by position.
     const ColumnMapping byPlace = matchColumns(table, {}, 3);
     EXPECT_EQ(byPlace, ColumnMapping({-1, 1, 2, -1, -1, -1, -1, -1, -1, -1}));

@@ -16,6 +16,7 @@
 #include "ufrmMenu.h"
 #include "ufrmFollowUps.h"
 #include "ufrmProcessAR.h"
+#include "ufrmImportData.h"
 #include "ufrmResponsetxt.h"
 #include "ufrmSpecialMailing.h"
 #include "ufrmsendmailing.h"
@@ -26,7 +27,9 @@
 #include <QAction>
 #include <QDate>
 #include <QDialog>
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -293,6 +296,38 @@ int main(int argc, char** argv)
     // List maintenance on the first list table.
     pictureWindow("maintain-list.png");
     menu->findChild<QAction*>(QStringLiteral("Process_emailList"))->trigger();
+
+    // An import from a semicolon-separated file of another program, previewed and run: a duplicate
+    // and a malformed address are reported and skipped.
+    {
+        const QString csv = folder.path() + "/customers.csv";
+        QFile file(csv);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("E-mail;First name;Last name;Company;Signed up\r\n"
+                       "lena.novak@example.com;Lena;Novak;Harbour Books;3/11/2026\r\n"
+                       "omar.haddad@example.com;Omar;Haddad;\"Haddad; Sons\";2026-11-05\r\n"
+                       "anna.berg@example.com;Anna;Berg;Northwind;6/11/2026\r\n"
+                       "petra.lind@example;Petra;Lind;Lind Design;7/11/2026\r\n"
+                       "jose.ramos@example.com;Jos\xc3\xa9;Ramos;Ramos Caf\xc3\xa9;9/11/2026\r\n"
+                       "\r\n"
+                       "yuki.sato@example.com;Yuki;Sato;Sato Print;12/11/2026\r\n");
+            file.close();
+        }
+        TfrmImportData importing(*dm, menu.get());
+        QTimer::singleShot(0, [&] {
+            WaitUntil([&] { return importing.isVisible(); }, 20000);
+            importing.edtemlTable->setCurrentIndex(importing.edtemlTable->findText("EMLNEWSLETTER"));
+            importing.setSourceFile(csv);
+            importing.resize(1040, 720);
+            importing.move(60, 40);
+            Settle(300);
+            importing.btnImport->click();
+            Settle(2500);
+            ok = GrabWindow(&importing, out + "import-data.png") && ok;
+            importing.btnClose->click();
+        });
+        importing.exec();
+    }
 
     // The special mailing sent in its window, pictured when it has finished; then the register of
     // special mailings.
