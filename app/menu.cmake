@@ -9,6 +9,7 @@ target_link_libraries(mox_window_commands PUBLIC Qt6::Widgets)
 # mox_menu: what the main window shows, without widgets: the auto-responder
 # and subscriber lists, the check interval, the settings file.
 add_library(mox_menu STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/Autostart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CheckInterval.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesktopSettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ListClosing.cpp

@@ -2,6 +2,8 @@
 
 #include "AboutBox.h"
 #include "AppIcon.h"
+#include "AppInfo.h"
+#include "Autostart.h"
 #include "CheckInterval.h"
 #include "ConnectionIndicator.h"
 #include "CountdownDisplay.h"
@@ -18,12 +20,18 @@
 #include "DatasetModel.h"
 #include "TdmFIB.h"
 
+#include "PassCounts.h"
 #include "ufrmProcessAR.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QScreen>
+#include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -38,6 +46,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace mox {
 
@@ -85,8 +94,10 @@ TfrmMenu::TfrmMenu(const QString& programFolder, const WindowCommands& commands,
 TfrmMenu::~TfrmMenu()
 {
     // A window that never started (no database) leaves no settings file.
-    if (firstPaintDone_)
+    if (firstPaintDone_) {
         SaveDesktopHeight();
+        SaveWindowPlacement();
+    }
     releaseLists();
     if (dm_)
         dm_->ShowConnectionStatus = nullptr;
@@ -98,6 +109,12 @@ void TfrmMenu::FormCreate(const QString& programFolder, const WindowCommands& co
     setObjectName(QStringLiteral("frmMenu"));
     setWindowTitle(kCaption);
     setWindowIcon(AppIcon());
+
+    trayNotifications_ = ReadTrayNotifications(DesktopSettingsPath());
+    trayNotifier_ = [this](const QString& title, const QString& text) {
+        if (SystemTray && SystemTray->isVisible())
+            SystemTray->showMessage(title, text, QSystemTrayIcon::Information);
+    };
 
     tmProcess = new QTimer(this);
     tmProcess->setObjectName(QStringLiteral("tmProcess"));
@@ -123,6 +140,25 @@ void TfrmMenu::buildActions(const WindowCommands& registered)
     connect(File_About, &QAction::triggered, this, &TfrmMenu::File_AboutExecute);
     connect(File_Exit, &QAction::triggered, this, &TfrmMenu::File_ExitExecute);
     connect(btnHideAuto, &QAction::triggered, this, &TfrmMenu::btnHideAutoClick);
+    // Shortcuts work wherever the focus is in the window, menus closed.
+    File_About->setShortcut(QKeySequence(Qt::Key_F1));
+    File_Exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addAction(File_About);
+    addAction(File_Exit);
+
+    Setup_StartAtLogin = NewAction(this, QStringLiteral("Setup_StartAtLogin"), QStringLiteral("Start at login"),
+                                   QStyle::SP_MediaPlay);
+    Setup_StartAtLogin->setCheckable(true);
+    Setup_StartAtLogin->setChecked(AutostartEntryExists());
+    Setup_StartAtLogin->setToolTip(QStringLiteral("Start Mox Auto Responder in the tray when you log in"));
+    connect(Setup_StartAtLogin, &QAction::toggled, this, &TfrmMenu::Setup_StartAtLoginToggled);
+    Setup_TrayNotify = NewAction(this, QStringLiteral("Setup_TrayNotify"), QStringLiteral("Tray notifications"),
+                                 QStyle::SP_MessageBoxInformation);
+    Setup_TrayNotify->setCheckable(true);
+    Setup_TrayNotify->setChecked(trayNotifications_);
+    Setup_TrayNotify->setToolTip(
+        QStringLiteral("Tell in the tray whom a check subscribed, removed or found bounced while the window is hidden"));
+    connect(Setup_TrayNotify, &QAction::toggled, this, &TfrmMenu::Setup_TrayNotifyToggled);
 
     // The planned windows first, so that registered ones take their places.
     addPlannedWindowCommands(commands_);
@@ -171,6 +207,12 @@ void TfrmMenu::buildToolBarPages()
         // The page Edit also carries the main window's own hide button.
         if (title == QLatin1String("Edit"))
             page->addAction(btnHideAuto);
+        // And the page Setup the main window's own choices.
+        if (title == QLatin1String("Setup")) {
+            page->addSeparator();
+            page->addAction(Setup_StartAtLogin);
+            page->addAction(Setup_TrayNotify);
+        }
         AdvToolBarPager1->addTab(page, title);
     }
 
@@ -323,6 +365,9 @@ void TfrmMenu::buildTray()
     Checkandprocessautoresponders1->setObjectName(QStringLiteral("Checkandprocessautoresponders1"));
     connect(ShowMoxAutoResponder1, &QAction::triggered, this, &TfrmMenu::ShowMoxAutoResponder);
     connect(Checkandprocessautoresponders1, &QAction::triggered, this, &TfrmMenu::RunManualCheck);
+    // F5, as the link "Check and process autoresponders".
+    Checkandprocessautoresponders1->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(Checkandprocessautoresponders1);
 
     systemPopup = new QMenu(this);
     systemPopup->setObjectName(QStringLiteral("systemPopup"));
@@ -412,6 +457,7 @@ void TfrmMenu::FormFirstPaint()
         return;
     }
     LoadDesktopHeight();
+    RestoreWindowPlacement();
     ArmCheckTimer();
     OpenResponderList();
     // Every start of the program begins with an automatic pass.
@@ -462,6 +508,125 @@ void TfrmMenu::LoadDesktopHeight()
 void TfrmMenu::SaveDesktopHeight()
 {
     WriteDesktopHeight(DesktopSettingsPath(), linkPanelHeight());
+}
+
+void TfrmMenu::RestoreWindowPlacement()
+{
+    if (placementApplied_)
+        return;
+    placementApplied_ = true;
+    const std::optional<WindowPlacement> saved = ReadWindowPlacement(DesktopSettingsPath());
+    if (!saved)
+        return;
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    // A place on a monitor that is gone: maximised over the work area, as
+    // at the first start.
+    const std::optional<QRect> placed = PlaceOnScreens(saved->normal, screens);
+    if (!placed)
+        return;
+    const bool visible = isVisible();
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    // The native window can still be maximised from creation: sizing to
+    // the work area cleared only the widget's own flag.
+    if (QWindow* handle = windowHandle())
+        handle->setWindowStates(handle->windowStates() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    setGeometry(*placed);
+    normalFrame_ = *placed;
+    // Maximised on the screen it was left on; un-maximising gives the
+    // saved frame back.
+    if (saved->maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    if (visible)
+        show();
+}
+
+void TfrmMenu::SaveWindowPlacement()
+{
+    WindowPlacement placement;
+    placement.maximized = windowState().testFlag(Qt::WindowMaximized);
+    placement.normal = normalFrameNow() || !normalFrame_.isValid() ? geometry() : normalFrame_;
+    WriteWindowPlacement(DesktopSettingsPath(), placement);
+}
+
+void TfrmMenu::ShowAtStart()
+{
+    RestoreWindowPlacement();
+    show();
+}
+
+void TfrmMenu::StartMinimized()
+{
+    RestoreWindowPlacement();
+    // The start-up work does not wait for a paint that a hidden window
+    // never gets.
+    if (!firstPaintQueued_) {
+        firstPaintQueued_ = true;
+        QTimer::singleShot(0, this, &TfrmMenu::FormFirstPaint);
+    }
+    // Without a tray there would be no way back to a hidden window.
+    if (!(SystemTray && SystemTray->isVisible()))
+        showMinimized();
+}
+
+bool TfrmMenu::normalFrameNow() const
+{
+    return !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+}
+
+void TfrmMenu::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // Kept here rather than asked of the platform, which does not always
+    // know the frame a maximised window goes back to.
+    if (isVisible() && normalFrameNow())
+        normalFrame_ = geometry();
+}
+
+void TfrmMenu::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (isVisible() && normalFrameNow())
+        normalFrame_ = geometry();
+}
+
+bool TfrmMenu::hiddenFromUser() const
+{
+    return !isVisible() || isMinimized();
+}
+
+void TfrmMenu::NotifyPassResult(const PassCounts& counts)
+{
+    if (!trayNotifications_ || !hiddenFromUser() || !trayNotifier_)
+        return;
+    const QString text = PassCountsSummary(counts);
+    if (text.isEmpty())
+        return;
+    trayNotifier_(ApplicationTitle(), text);
+}
+
+void TfrmMenu::Setup_StartAtLoginToggled(bool on)
+{
+    try {
+        if (on)
+            WriteAutostartEntry(QCoreApplication::applicationFilePath());
+        else
+            RemoveAutostartEntry();
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    // The box shows what is on disk, also after a failure.
+    const QSignalBlocker quiet(Setup_StartAtLogin);
+    Setup_StartAtLogin->setChecked(AutostartEntryExists());
+}
+
+void TfrmMenu::Setup_TrayNotifyToggled(bool on)
+{
+    trayNotifications_ = on;
+    if (!WriteTrayNotifications(DesktopSettingsPath(), on))
+        showError(QStringLiteral("The choice could not be saved in %1; it holds until the program ends.")
+                      .arg(QDir::toNativeSeparators(DesktopSettingsPath())));
 }
 
 int TfrmMenu::checkInterval() const
@@ -554,15 +719,18 @@ void TfrmMenu::RunPass(bool autoClose)
         return;
     passRunning_ = true;
     Checkandprocessautoresponders1->setEnabled(false);
+    PassCounts counts;
     runModal(
         [&] {
             TfrmProcessAR frm(this);
             frm.AutoClose = autoClose;
             frm.exec();
+            counts = frm.counts();
         },
         CheckTimerWhileOpen::PausedThenReArmed);
     passRunning_ = false;
     Checkandprocessautoresponders1->setEnabled(true);
+    NotifyPassResult(counts);
 }
 
 int TfrmMenu::responderCount() const
@@ -721,10 +889,10 @@ void TfrmMenu::btnHideAutoClick()
 
 void TfrmMenu::ShowMoxAutoResponder()
 {
+    // Back to what it was before, maximised or not.
     if (isMinimized())
-        showMaximized();
-    else
-        show();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
 }

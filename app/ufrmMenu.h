@@ -11,6 +11,7 @@
 #include "WindowCommands.h"
 
 #include <QMainWindow>
+#include <QRect>
 #include <QVariant>
 
 #include <functional>
@@ -26,6 +27,7 @@ class QTimer;
 
 namespace mox {
 
+struct PassCounts;
 class ConnectionIndicator;
 class CountdownDisplay;
 class DatasetGrid;
@@ -44,6 +46,14 @@ public:
     // Writes the settings file (when the window has started).
     ~TfrmMenu() override;
 
+    // The program's two ways of showing the window at start: as it was
+    // left (size, position, maximised; kept in the settings file), or
+    // hidden in the tray (minimised when the desktop has no tray), the
+    // start-up work running all the same. Call one of them, once, in place
+    // of show().
+    void ShowAtStart();
+    void StartMinimized();
+
     // The data module this window shows and reports the connection of. Set
     // it before DataModuleCreate() so that the status bar sees the
     // connection open. The window must be destroyed before the module.
@@ -59,6 +69,20 @@ public:
     void ShowConnectionStatus(bool connected);
     void LoadDesktopHeight();
     void SaveDesktopHeight();
+    // The window's size and position in the settings file. Restoring runs
+    // once, before the window first shows or at the latest on the first
+    // paint; a place no longer on any screen is not restored.
+    void RestoreWindowPlacement();
+    void SaveWindowPlacement();
+
+    // After a pass: when the window is hidden (or minimised) and the tray
+    // notifications are on, the tray tells whom the pass subscribed,
+    // removed or registered as bounced; nothing when it did none of these.
+    void NotifyPassResult(const PassCounts& counts);
+    // Shows a notification (title, text); the tray's by default.
+    using TrayNotifier = std::function<void(const QString&, const QString&)>;
+    void setTrayNotifier(TrayNotifier notifier) { trayNotifier_ = std::move(notifier); }
+    bool trayNotifications() const { return trayNotifications_; }
 
     // (Re)starts the check timer and the countdown from CHECKINT.
     void ArmCheckTimer();
@@ -91,6 +115,9 @@ public:
     void File_ExitExecute();
     void edit_autoResponderExecute();
     void btnHideAutoClick();
+    // The check boxes of the Setup page.
+    void Setup_StartAtLoginToggled(bool on);
+    void Setup_TrayNotifyToggled(bool on);
     // Brings the window back from the tray or the task bar.
     void ShowMoxAutoResponder();
 
@@ -104,6 +131,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FormCreate(const QString& programFolder, const WindowCommands& commands);
@@ -135,6 +164,8 @@ private:
     void releaseLists();
     void widenSubscriberColumns();
     void showError(const QString& message);
+    bool hiddenFromUser() const;
+    bool normalFrameNow() const;
 
     TdmFIB* dm_ = nullptr;
     WindowCommands commands_;
@@ -146,6 +177,8 @@ private:
     QAction* btnHideAuto;
     QAction* ShowMoxAutoResponder1;
     QAction* Checkandprocessautoresponders1;
+    QAction* Setup_StartAtLogin;
+    QAction* Setup_TrayNotify;
     QList<QAction*> commandActions_;
 
     QTabWidget* AdvToolBarPager1;
@@ -165,6 +198,11 @@ private:
     bool firstPaintQueued_ = false;
     bool firstPaintDone_ = false;
     bool passRunning_ = false;
+    bool placementApplied_ = false;
+    // The window's frame when last neither maximised nor minimised.
+    QRect normalFrame_;
+    bool trayNotifications_ = true;
+    TrayNotifier trayNotifier_;
 };
 
 } // namespace mox

@@ -75,8 +75,10 @@ bool IsEmailAlreadySent(qint64 responderId, int sequenceNo, const QString& email
     return q->next();
 }
 
-QString AddBouncedEmail(const QString& email, const QString& bounceId, const QString& bounceResult)
+QString AddBouncedEmail(const QString& email, const QString& bounceId, const QString& bounceResult, bool* added)
 {
+    if (added)
+        *added = false;
     if (email.trimmed().isEmpty())
         return QStringLiteral("No Email address");
     try {
@@ -88,6 +90,8 @@ QString AddBouncedEmail(const QString& email, const QString& bounceId, const QSt
         q->setParam(QStringLiteral("BOUNCERESULT"), bounceResult);
         q->exec();
         q.commit();
+        if (added)
+            *added = true;
         return QStringLiteral("Email added");
     } catch (const DatabaseError& e) {
         return e.message();

@@ -40,8 +40,10 @@ bool IsEmailAlreadySent(qint64 responderId, int sequenceNo, const QString& email
 
 // Registers a bounced address. Returns "Email added", "No Email address"
 // for a blank address, or the database's error text (e.g. the key
-// violation of an address registered before).
-QString AddBouncedEmail(const QString& email, const QString& bounceId, const QString& bounceResult);
+// violation of an address registered before); `added` tells whether a row
+// was stored.
+QString AddBouncedEmail(const QString& email, const QString& bounceId, const QString& bounceResult,
+                        bool* added = nullptr);
 
 // True when the address is in the register; an error counts as false.
 bool IsEmailBounced(const QString& email);

@@ -156,6 +156,7 @@ void MailboxProcessor::ProcessSubscribe(ServerMessage& message)
                            GetFollowUpDate(responderId_, nextMessage, QDate::currentDate()));
         list.post();
         message.finish();
+        pass_.observer().personHandled(PassOutcome::Subscribed);
     } catch (const DatabaseError& e) {
         list.cancel();
         if (e.isUniqueViolation()) {
@@ -186,6 +187,8 @@ void MailboxProcessor::ProcessRemoval(ServerMessage& message)
     list_.prepareRowsOfAddress(list, sender);
     list.open();
     list.fetchAll();
+    // Someone who was not on the list has not been removed.
+    const bool wasOnList = list.rowCount() > 0;
     try {
         // Every row of the address: someone who asked to be removed must
         // receive nothing more.
@@ -197,6 +200,8 @@ void MailboxProcessor::ProcessRemoval(ServerMessage& message)
     }
     AddRemoval(sender, autoResponder_.text(QStringLiteral("TITLE")));
     message.finish();
+    if (wasOnList)
+        pass_.observer().personHandled(PassOutcome::Removed);
 }
 
 void MailboxProcessor::ProcessBounce(ServerMessage& message, const QString& bounceId)
@@ -211,7 +216,10 @@ void MailboxProcessor::ProcessBounce(ServerMessage& message, const QString& boun
             continue;
         const QString address = GetDestEmailFromLine(line);
         log(LogText("Adding Bounced Email ") + LogText::Text(address));
-        log(LogText::Text(AddBouncedEmail(address, bounceId, line)));
+        bool added = false;
+        log(LogText::Text(AddBouncedEmail(address, bounceId, line, &added)));
+        if (added)
+            pass_.observer().personHandled(PassOutcome::Bounced);
     }
     message.finish();
 }

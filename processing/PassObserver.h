@@ -12,6 +12,9 @@ class ProcessingPass;
 
 enum class AutoResponderState { Waiting, InProgress, Done };
 
+// What a pass did to a person, told once per person it did it to.
+enum class PassOutcome { Subscribed, Removed, Bounced };
+
 class PassObserver {
 public:
     virtual ~PassObserver() = default;
@@ -24,6 +27,9 @@ public:
     virtual void titleChanged(const QString&) {}
     // An auto-responder (by its position in the pass's list) changed state.
     virtual void stateChanged(int /*item*/, AutoResponderState) {}
+    // A subscription was stored, a subscriber removed, or a bounced address
+    // entered in the register.
+    virtual void personHandled(PassOutcome) {}
     // A mailbox is being worked on (true) or no longer (false).
     virtual void busyChanged(bool) {}
     // Called after every log line and state change, and repeatedly while a

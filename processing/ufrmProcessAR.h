@@ -15,6 +15,7 @@
 // few dozen milliseconds, not after every line, which is still soon enough
 // for a click on Abort.
 #include "DefaultModal.h"
+#include "PassCounts.h"
 #include "PassObserver.h"
 #include "ProcessingOptions.h"
 #include "RunProcessingPass.h"
@@ -51,6 +52,8 @@ public:
     // The log file written at the end (empty before, or when writing failed).
     QString logFile() const { return result_.logFile; }
     bool running() const { return running_; }
+    // Whom the pass subscribed, removed and registered as bounced.
+    const PassCounts& counts() const { return counts_; }
 
     // One item per auto-responder: title, ID; its state (AutoResponderState)
     // as an int under StateRole of column 0, shown as an icon.
@@ -81,6 +84,7 @@ private:
     void lineAdded(const LogLine& line) override;
     void titleChanged(const QString& title) override;
     void stateChanged(int item, AutoResponderState state) override;
+    void personHandled(PassOutcome outcome) override { counts_.add(outcome); }
     void busyChanged(bool busy) override;
     void keepResponsive() override;
 
@@ -90,6 +94,7 @@ private:
     QElapsedTimer sinceEvents_;
     std::unique_ptr<ProcessingPass> pass_;
     PassResult result_;
+    PassCounts counts_;
     QString startError_;
     bool firstPaintSeen_ = false;
     bool running_ = false;

@@ -82,7 +82,8 @@ TEST_F(MainWindowCommands, PagesAndApplicationMenuKeepTheirCaptionsOrderAndDisab
     EXPECT_EQ(page("Process"), QStringList({"Maintain email list...", "Send email to list...",
                                             "Maintain bounced emails..."}));
     EXPECT_EQ(page("Setup"),
-              QStringList({"System settings...", "Bounced mail text...", "Your company details..."}));
+              QStringList({"System settings...", "Bounced mail text...", "Your company details...", "-",
+                           "Start at login", "Tray notifications"}));
     EXPECT_EQ(entries(menu->named<QMenu>("appMenu")->actions()),
               QStringList({"Export Data...", "Import Data...", "-", "E&xit", "-", "About..."}));
     EXPECT_TRUE(menu->lnkEditResponder->isEnabled());
