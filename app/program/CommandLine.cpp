@@ -40,6 +40,14 @@ bool WantsCommandLine(int argc, char** argv)
     return false;
 }
 
+bool WantsMinimizedStart(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && std::strcmp(argv[i], "--minimized") == 0)
+            return true;
+    return false;
+}
+
 int RunCommandLine(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -59,8 +67,11 @@ int RunCommandLine(int argc, char** argv)
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("The program folder holding data/fibemail.fdb and Logs/."),
                                     QStringLiteral("DIR"));
+    const QCommandLineOption minimized(QStringLiteral("minimized"),
+                                       QStringLiteral("Start with the window hidden in the tray (the desktop path)."));
     parser.addOption(process);
     parser.addOption(folder);
+    parser.addOption(minimized);
     parser.process(app); // --help, --version and unknown options end here
 
     QTextStream out(stdout);

@@ -10,6 +10,10 @@ namespace mox {
 // program starts its windows as always.
 bool WantsCommandLine(int argc, char** argv);
 
+// True when argv asks the window to start hidden in the tray (--minimized,
+// as the autostart entry does); the windows start as always otherwise.
+bool WantsMinimizedStart(int argc, char** argv);
+
 // The command-line path with an application object of its own; returns the
 // exit code.
 int RunCommandLine(int argc, char** argv);

@@ -74,7 +74,10 @@ int main(int argc, char** argv)
     mox::TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &mox::TerminationSignals::received, &orderlyExit, &mox::OrderlyExit::request);
 
-    frmMenu->showMaximized();
+    if (mox::WantsMinimizedStart(argc, argv))
+        frmMenu->StartMinimized();
+    else
+        frmMenu->ShowAtStart();
     const int result = QApplication::exec();
     // The window's lists read through the module's connection: it goes first.
     frmMenu.reset();
