@@ -1,6 +1,7 @@
 // A mailing to a whole list over the in-process sender: the lines it
 // writes, who is sent what, who is skipped and why, the history row of every
 // attempt, the failures that end a run, an abort, and the log file.
+#include "BounceRegister.h"
 #include "MailingTestSupport.h"
 
 #include <QDir>
@@ -62,6 +63,32 @@ TEST_F(ListMailingRun, SendsTheMergedMessageToEverySubscriberButTheBounced)
     // The list itself is only read.
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM EMLNEWS WHERE FOLLOWUP = 0").toInt(), 4);
     EXPECT_EQ(run.result.sent, 3);
+}
+
+// Taking an address out of the bounced register through the register's own
+// window engine is what lets a mailing reach it again: a restart then sends
+// to it and to nobody already sent to.
+TEST_F(ListMailingRun, AnAddressTakenOutOfTheBouncedRegisterIsReachedByTheNextMailing)
+{
+    addThree();
+    addSubscriberNamed("gone@example.com", "Gone");
+    addBounced("gone@example.com");
+    runMailing(false, &clients);
+    ASSERT_EQ(clients.outbox().sent.size(), 3);
+
+    {
+        BounceRegister bounces{db.dm()};
+        bounces.open();
+        ASSERT_EQ(bounces.rowCount(), 1);
+        ASSERT_EQ(bounces.email(0), "gone@example.com");
+        ASSERT_TRUE(bounces.remove(0));
+    }
+
+    clients.outbox().sent.clear();
+    const MailingRun restart = runMailing(true, &clients);
+    EXPECT_EQ(recipients(clients.outbox()), QStringList{"gone@example.com"});
+    EXPECT_TRUE(restart.lines.contains("SMTP: Email sent to gone@example.com"));
+    EXPECT_EQ(restart.countStartingWith("SMTP: Email previously bounced"), 0);
 }
 
 TEST_F(ListMailingRun, LogFileHoldsTheLinesUnderTheSendlogName)
