@@ -1,9 +1,8 @@
 #include "ufrmsendmailing.h"
 
 #include "ListMailing.h"
-#include "LogLineDelegate.h"
+#include "LiveLog.h"
 #include "MessageBox.h"
-#include "PassLogModel.h"
 #include "ProgramFolder.h"
 #include "SettingsLayout.h"
 
@@ -13,16 +12,12 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace mox {
 
 namespace {
-
-// Lines are shown, and the list follows the newest, this often at most.
-constexpr int ShowLinesMs = 200;
-// Window events are handled this often at most during a run.
-constexpr qint64 EventsMs = 50;
 
 const QString TotalCaption = QStringLiteral("Total emails to send: ");
 
@@ -46,7 +41,7 @@ TfrmSendMailing::TfrmSendMailing(TdmFIB& dm, QWidget* parent, const ProcessingOp
       btnStart(button("btnStart", QStringLiteral("&Start"))),
       dm_(dm),
       mailing_(std::make_unique<ListMailing>(dm, static_cast<MailingObserver&>(*this), options)),
-      log_(new PassLogModel(this))
+      log_(new LiveLog(ProgStatus))
 {
     setObjectName(QStringLiteral("frmSendMailing"));
     setWindowTitle(QStringLiteral("Sending Special Mailing"));
@@ -56,13 +51,6 @@ TfrmSendMailing::TfrmSendMailing(TdmFIB& dm, QWidget* parent, const ProcessingOp
     lblTotal->setTextFormat(Qt::PlainText);
     ProgStatus->setObjectName(QStringLiteral("ProgStatus"));
     ProgStatus->setAccessibleName(QStringLiteral("Progress"));
-    ProgStatus->setModel(log_);
-    ProgStatus->setItemDelegate(new LogLineDelegate(ProgStatus));
-    ProgStatus->setUniformItemSizes(false);
-    ProgStatus->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    showTimer_.setSingleShot(true);
-    showTimer_.setInterval(ShowLinesMs);
-    connect(&showTimer_, &QTimer::timeout, this, &TfrmSendMailing::showArrivedLines);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lblTotal, 1);
@@ -110,12 +98,7 @@ void TfrmSendMailing::btnStartClick()
     running_ = true;
     btnStart->setEnabled(false);
     // Each run starts with an empty progress list.
-    showTimer_.stop();
-    arrived_.clear();
-    auto* fresh = new PassLogModel(this);
-    ProgStatus->setModel(fresh);
-    delete log_;
-    log_ = fresh;
+    log_->clear();
     bool finished = true;
     try {
         const MailingResult result = mailing_->Run(ProgramFolder());
@@ -127,7 +110,7 @@ void TfrmSendMailing::btnStartClick()
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }
-    showArrivedLines();
+    log_->showArrived();
     running_ = false;
     btnStart->setEnabled(true);
     // Without SMTP settings, after an abort, or when a close was asked for
@@ -180,49 +163,23 @@ void TfrmSendMailing::showError(const QString& message)
 
 void TfrmSendMailing::runFailed(const QString& message)
 {
-    showArrivedLines();
+    log_->showArrived();
     showError(message);
 }
 
 void TfrmSendMailing::lineAdded(const LogLine& line)
 {
-    arrived_.append(line);
-    if (!showTimer_.isActive())
-        showTimer_.start();
-}
-
-void TfrmSendMailing::showArrivedLines()
-{
-    showTimer_.stop();
-    if (arrived_.isEmpty())
-        return;
-    log_->append(arrived_);
-    arrived_.clear();
-    const QModelIndex last = log_->index(log_->rowCount() - 1);
-    ProgStatus->setCurrentIndex(last);
-    ProgStatus->scrollTo(last);
+    log_->add(line);
 }
 
 void TfrmSendMailing::busyChanged(bool busy)
 {
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    ShowBusyCursor(busy);
 }
 
 void TfrmSendMailing::keepResponsive()
 {
-    // Handling events (and painting) costs far more than a log line.
-    if (sinceEvents_.isValid() && sinceEvents_.elapsed() < EventsMs)
-        return;
-    handleEvents();
-}
-
-void TfrmSendMailing::handleEvents()
-{
-    QCoreApplication::processEvents();
-    sinceEvents_.start();
+    log_->keepResponsive();
 }
 
 } // namespace mox

@@ -15,9 +15,7 @@
 #include "MailingObserver.h"
 #include "ProcessingOptions.h"
 
-#include <QElapsedTimer>
 #include <QList>
-#include <QTimer>
 
 #include <memory>
 
@@ -28,7 +26,7 @@ class QPushButton;
 namespace mox {
 
 class ListMailing;
-class PassLogModel;
+class LiveLog;
 class TdmFIB;
 
 class TfrmSendMailing : public TfrmDefaultModal, private MailingObserver {
@@ -68,8 +66,6 @@ protected:
 private:
     void FormFirstPaint();
     void closeWhenIdle();
-    void showArrivedLines();
-    void handleEvents();
     void showError(const QString& message);
 
     // MailingObserver
@@ -80,10 +76,7 @@ private:
 
     TdmFIB& dm_;
     std::unique_ptr<ListMailing> mailing_;
-    PassLogModel* log_;
-    QList<LogLine> arrived_;
-    QTimer showTimer_;
-    QElapsedTimer sinceEvents_;
+    LiveLog* log_;
     QString logFile_;
     bool firstPaintSeen_ = false;
     bool opened_ = false;

@@ -1,7 +1,6 @@
 #include "ufrmProcessAR.h"
 
-#include "LogLineDelegate.h"
-#include "PassLogModel.h"
+#include "LiveLog.h"
 #include "ProcessingPass.h"
 #include "ProgramFolder.h"
 
@@ -12,6 +11,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QTimer>
 #include <QScreen>
 #include <QStyle>
 #include <QTreeWidget>
@@ -20,11 +20,6 @@
 namespace mox {
 
 namespace {
-
-// Lines are shown, and the list follows the last one, this often at most.
-constexpr int ShowLinesMs = 200;
-// Window events are handled this often at most while the pass runs.
-constexpr qint64 EventsMs = 50;
 
 QIcon StateIcon(const QWidget* widget, AutoResponderState state)
 {
@@ -46,7 +41,7 @@ TfrmProcessAR::TfrmProcessAR(QWidget* parent, const ProcessingOptions& options)
       lblTitle(new QLabel(pnlForm)),
       ProgStatus(new QListView(pnlForm)),
       btnClose(new QPushButton(QStringLiteral("&Abort"), pnlForm)),
-      log_(new PassLogModel(this))
+      log_(new LiveLog(ProgStatus))
 {
     setWindowTitle(QStringLiteral("Check emails and process auto-responders"));
     resize(900, 560);
@@ -69,16 +64,7 @@ TfrmProcessAR::TfrmProcessAR(QWidget* parent, const ProcessingOptions& options)
     lblTitle->setFont(bold);
     lblTitle->setTextFormat(Qt::PlainText);
 
-    ProgStatus->setModel(log_);
-    ProgStatus->setItemDelegate(new LogLineDelegate(ProgStatus));
-    // Lines differ in width and multi-line error texts in height; each is
-    // measured once and its size kept in the model.
-    ProgStatus->setUniformItemSizes(false);
-    ProgStatus->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ProgStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    showTimer_.setSingleShot(true);
-    showTimer_.setInterval(ShowLinesMs);
-    connect(&showTimer_, &QTimer::timeout, this, &TfrmProcessAR::showArrivedLines);
 
     auto* heading = new QHBoxLayout;
     heading->addWidget(lblTitle, 1);
@@ -122,7 +108,7 @@ void TfrmProcessAR::paintEvent(QPaintEvent* event)
 
 void TfrmProcessAR::FormFirstPaint()
 {
-    handleEvents();
+    log_->handleEvents();
     if (pass_) {
         running_ = true;
         pass_->ProcessAutoResponders();
@@ -136,16 +122,16 @@ void TfrmProcessAR::FormFirstPaint()
             lineAdded(line);
         }
     }
-    showArrivedLines();
+    log_->showArrived();
     btnClose->setText(QStringLiteral("&Close"));
-    handleEvents();
+    log_->handleEvents();
 
     SavePassLog(ProgramFolder(), result_);
     if (!result_.logFileError.isEmpty()) {
         // Shown, not saved: the file is what could not be written.
         const LogLine line = StatusLine(QStringLiteral("ERR"), LogText::Text(result_.logFileError));
         lineAdded(line);
-        showArrivedLines();
+        log_->showArrived();
     }
     btnClose->setFocus();
     if (AutoClose)
@@ -197,21 +183,7 @@ void TfrmProcessAR::AddStatus(const QString& label, const LogText& text)
 
 void TfrmProcessAR::lineAdded(const LogLine& line)
 {
-    arrived_.append(line);
-    if (!showTimer_.isActive())
-        showTimer_.start();
-}
-
-void TfrmProcessAR::showArrivedLines()
-{
-    showTimer_.stop();
-    if (arrived_.isEmpty())
-        return;
-    log_->append(arrived_);
-    arrived_.clear();
-    const QModelIndex last = log_->index(log_->rowCount() - 1);
-    ProgStatus->setCurrentIndex(last);
-    ProgStatus->scrollTo(last);
+    log_->add(line);
 }
 
 void TfrmProcessAR::titleChanged(const QString& title)
@@ -229,24 +201,12 @@ void TfrmProcessAR::stateChanged(int item, AutoResponderState state)
 
 void TfrmProcessAR::busyChanged(bool busy)
 {
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    ShowBusyCursor(busy);
 }
 
 void TfrmProcessAR::keepResponsive()
 {
-    // Handling events (and painting) costs far more than a log line.
-    if (sinceEvents_.isValid() && sinceEvents_.elapsed() < EventsMs)
-        return;
-    handleEvents();
-}
-
-void TfrmProcessAR::handleEvents()
-{
-    QCoreApplication::processEvents();
-    sinceEvents_.start();
+    log_->keepResponsive();
 }
 
 } // namespace mox

@@ -20,9 +20,7 @@
 #include "ProcessingOptions.h"
 #include "RunProcessingPass.h"
 
-#include <QElapsedTimer>
 #include <QList>
-#include <QTimer>
 
 #include <memory>
 
@@ -33,7 +31,7 @@ class QTreeWidget;
 
 namespace mox {
 
-class PassLogModel;
+class LiveLog;
 class ProcessingPass;
 
 class TfrmProcessAR : public TfrmDefaultModal, private PassObserver {
@@ -76,9 +74,6 @@ private:
     void FormFirstPaint();
     void btnCloseClick();
     void requestAbort();
-    // Moves the lines that arrived into the list and follows the last one.
-    void showArrivedLines();
-    void handleEvents();
 
     // PassObserver
     void lineAdded(const LogLine& line) override;
@@ -88,10 +83,7 @@ private:
     void busyChanged(bool busy) override;
     void keepResponsive() override;
 
-    PassLogModel* log_;
-    QList<LogLine> arrived_;
-    QTimer showTimer_;
-    QElapsedTimer sinceEvents_;
+    LiveLog* log_;
     std::unique_ptr<ProcessingPass> pass_;
     PassResult result_;
     PassCounts counts_;

@@ -91,7 +91,7 @@ TEST(TableDesignStatements, AlterationAddsNewRowsOnlyWithIndexesContinuingFromTh
     EXPECT_EQ(s.indexes, (QStringList{"CREATE INDEX EMLCUSTOMERS05 on EMLCUSTOMERS ( CITY ); ",
                                       "CREATE UNIQUE INDEX EMLCUSTOMERS06 on EMLCUSTOMERS ( VIP ); "}));
 
-    // The spec'd single example, and the empty alteration the server refuses.
+    // A single added field, and the empty alteration the server refuses.
     EXPECT_EQ(alterTableStatements("EMLCUSTOMERS", withDefaults({userRow("CITY", FieldTypes::Char, 30, 0, true)}), 5)
                   .table.toStdString(),
               "ALTER TABLE EMLCUSTOMERS \r\nADD CITY STR30");
