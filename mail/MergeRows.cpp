@@ -57,4 +57,24 @@ QString MergeFields(const RowView& autoResponder, const RowView& message, const 
     return MergeListRow(SequenceMergeValues(autoResponder, message), listRow, html, text);
 }
 
+OutgoingMessageFields MergedMessageFields(const RowView& autoResponder, const RowView& message,
+                                          const TMergeValues& sequenceValues, const RowView& listRow,
+                                          const QString& address)
+{
+    OutgoingMessageFields fields;
+    fields.fromEmail = autoResponder.text(QStringLiteral("FROMEMAIL"));
+    fields.fromName = autoResponder.text(QStringLiteral("FROMNAME"));
+    fields.recipient = address;
+    fields.returnPath = address;
+    fields.destEmail = address;
+    fields.subject = message.text(QStringLiteral("SUBJECT"));
+    const QString html = message.value(QStringLiteral("TXTHTML")).toString();
+    if (!html.trimmed().isEmpty())
+        fields.html = MergeListRow(sequenceValues, listRow, true, html);
+    const QString plain = message.value(QStringLiteral("TXTPLAIN")).toString();
+    if (!plain.trimmed().isEmpty())
+        fields.plain = MergeListRow(sequenceValues, listRow, false, plain);
+    return fields;
+}
+
 } // namespace mox

@@ -2,6 +2,7 @@
 // The database side of the merge: company details from the settings row,
 // and MergeFields over the auto-responder, message and list rows.
 #include "MergeFields.h"
+#include "OutgoingMessage.h"
 #include "RowView.h"
 
 namespace mox {
@@ -18,6 +19,14 @@ TMergeValues SequenceMergeValues(const RowView& autoResponder, const RowView& me
 // Merges one text for one subscriber: sequenceValues with the subscriber's
 // list row. A list column whose value cannot be read as text is skipped.
 QString MergeListRow(const TMergeValues& sequenceValues, const RowView& listRow, bool html, const QString& text);
+
+// One subscriber's copy of a sequence message or mailing: the sender from
+// the auto-responder row, the subject, and both bodies merged with the list
+// row (a blank body stays out). Attachments and the Message-ID are the
+// caller's to add.
+OutgoingMessageFields MergedMessageFields(const RowView& autoResponder, const RowView& message,
+                                          const TMergeValues& sequenceValues, const RowView& listRow,
+                                          const QString& address);
 
 // Merges one text for one recipient; the company details are read once per
 // call. A list column whose value cannot be read as text is skipped.

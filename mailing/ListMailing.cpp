@@ -235,19 +235,8 @@ private:
         const Parts& shared = parts();
         const RowView& message = *mailing_.message_;
         const RowView listRow = RowView::fromDataset(*mailing_.list_, row);
-        OutgoingMessageFields fields;
-        fields.fromEmail = mailing_.autoResponder_->text(QStringLiteral("FROMEMAIL"));
-        fields.fromName = mailing_.autoResponder_->text(QStringLiteral("FROMNAME"));
-        fields.recipient = address;
-        fields.returnPath = address;
-        fields.destEmail = address;
-        fields.subject = message.text(QStringLiteral("SUBJECT"));
-        const QString html = message.value(QStringLiteral("TXTHTML")).toString();
-        if (!html.trimmed().isEmpty())
-            fields.html = MergeListRow(shared.mergeValues, listRow, true, html);
-        const QString plain = message.value(QStringLiteral("TXTPLAIN")).toString();
-        if (!plain.trimmed().isEmpty())
-            fields.plain = MergeListRow(shared.mergeValues, listRow, false, plain);
+        OutgoingMessageFields fields =
+            MergedMessageFields(*mailing_.autoResponder_, message, shared.mergeValues, listRow, address);
         fields.attachments = shared.attachments;
         return OutgoingMessage(fields);
     }

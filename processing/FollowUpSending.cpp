@@ -207,20 +207,8 @@ OutgoingMessage FollowUpSender::buildMessage(const RowView& message, const RowVi
                                              const QString& messageId)
 {
     const SequenceParts& parts = sequenceParts(message);
-    OutgoingMessageFields fields;
+    OutgoingMessageFields fields = MergedMessageFields(autoResponder_, message, parts.mergeValues, listRow, address);
     fields.messageId = messageId;
-    fields.fromEmail = autoResponder_.text(QStringLiteral("FROMEMAIL"));
-    fields.fromName = autoResponder_.text(QStringLiteral("FROMNAME"));
-    fields.recipient = address;
-    fields.returnPath = address;
-    fields.destEmail = address;
-    fields.subject = message.text(QStringLiteral("SUBJECT"));
-    const QString html = message.value(QStringLiteral("TXTHTML")).toString();
-    if (!html.trimmed().isEmpty())
-        fields.html = MergeListRow(parts.mergeValues, listRow, true, html);
-    const QString plain = message.value(QStringLiteral("TXTPLAIN")).toString();
-    if (!plain.trimmed().isEmpty())
-        fields.plain = MergeListRow(parts.mergeValues, listRow, false, plain);
     fields.attachmentPaths = parts.attachmentPaths;
     fields.attachments = parts.attachments;
     return OutgoingMessage(fields);
