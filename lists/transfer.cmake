@@ -10,5 +10,6 @@ target_sources(mox_lists PRIVATE
   TransferTable.cpp)
 target_sources(mox_lists_ui PRIVATE
   TransferCommands.cpp
+  DelimiterChoice.cpp
   ufrmExportData.cpp
   ufrmImportData.cpp)

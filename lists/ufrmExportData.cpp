@@ -1,5 +1,6 @@
 #include "ufrmExportData.h"
 
+#include "DelimiterChoice.h"
 #include "MessageBox.h"
 #include "ProgramFolder.h"
 #include "TdmFIB.h"
@@ -45,11 +46,7 @@ TfrmExportdata::TfrmExportdata(TdmFIB& dm, QWidget* parent) : TfrmDefaultModal(p
     lblFormat->setBuddy(cbFormat);
 
     lblDelimiter = new QLabel(QStringLiteral("Delimiter:"));
-    cbDelimiter = new QComboBox;
-    cbDelimiter->setObjectName(QStringLiteral("cbDelimiter"));
-    cbDelimiter->addItem(QStringLiteral("Comma"), QVariant(QChar(QLatin1Char(','))));
-    cbDelimiter->addItem(QStringLiteral("Semicolon"), QVariant(QChar(QLatin1Char(';'))));
-    cbDelimiter->addItem(QStringLiteral("Tab"), QVariant(QChar(QLatin1Char('\t'))));
+    cbDelimiter = NewDelimiterChoice();
     lblDelimiter->setBuddy(cbDelimiter);
 
     lblEncoding = new QLabel(QStringLiteral("Character set:"));

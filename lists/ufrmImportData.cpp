@@ -1,5 +1,6 @@
 #include "ufrmImportData.h"
 
+#include "DelimiterChoice.h"
 #include "MessageBox.h"
 #include "TransferFormats.h"
 #include "TdmFIB.h"
@@ -62,11 +63,7 @@ TfrmImportData::TfrmImportData(TdmFIB& dm, QWidget* parent) : TfrmDefaultModal(p
     btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
 
     lblDelimiter = new QLabel(QStringLiteral("Delimiter:"));
-    cbDelimiter = new QComboBox;
-    cbDelimiter->setObjectName(QStringLiteral("cbDelimiter"));
-    cbDelimiter->addItem(QStringLiteral("Comma"), QVariant(QChar(QLatin1Char(','))));
-    cbDelimiter->addItem(QStringLiteral("Semicolon"), QVariant(QChar(QLatin1Char(';'))));
-    cbDelimiter->addItem(QStringLiteral("Tab"), QVariant(QChar(QLatin1Char('\t'))));
+    cbDelimiter = NewDelimiterChoice();
     lblDelimiter->setBuddy(cbDelimiter);
 
     lblEncoding = new QLabel(QStringLiteral("Text that is not UTF-8 is:"));
