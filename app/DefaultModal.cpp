@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace mox {
@@ -70,6 +71,14 @@ bool TfrmDefaultModal::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && isKeyForThisWindow(watched))
         return FormKeyDown(static_cast<QKeyEvent*>(event));
     return QDialog::eventFilter(watched, event);
+}
+
+QPushButton* NewWindowButton(const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
 }
 
 } // namespace mox

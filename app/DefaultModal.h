@@ -5,6 +5,8 @@
 
 class QFrame;
 class QKeyEvent;
+class QPushButton;
+class QString;
 class QVBoxLayout;
 
 namespace mox {
@@ -37,5 +39,9 @@ protected:
 private:
     bool isKeyForThisWindow(QObject* receiver) const;
 };
+
+// A push button of a modal window, named for tests and never the default
+// button, so that Enter in a grid or a field does not press it.
+QPushButton* NewWindowButton(const char* name, const QString& text);
 
 } // namespace mox

@@ -81,14 +81,6 @@ QComboBox* columnChoice(const char* name)
     return box;
 }
 
-QPushButton* button(const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QFormLayout* newForm()
 {
     auto* form = new QFormLayout;
@@ -205,15 +197,15 @@ void TfrmAutoResponder::buildForm()
     edtFldFollowUp = columnChoice("edtFldFollowUp");
     edtFldStatus = columnChoice("edtFldStatus");
 
-    btnConnect = button("btnConnect", QStringLiteral("Test connection"));
-    btnSendTest = button("btnSendTest", QStringLiteral("Send Test Message"));
-    btnOK = button("btnOK", QStringLiteral("&OK"));
-    btnCancel = button("btnCancel", QStringLiteral("Cancel"));
-    btnRemove = button("btnRemove", QStringLiteral("&Remove"));
-    btnCreateTable = button("btnCreateTable", QStringLiteral("Create new table..."));
-    btnAlterTable = button("btnAlterTable", QStringLiteral("Add new fields..."));
-    cxButton1 = button("cxButton1", QStringLiteral("Email extract details..."));
-    btnFollowup = button("btnFollowup", QStringLiteral("Follow-up Responders..."));
+    btnConnect = NewWindowButton("btnConnect", QStringLiteral("Test connection"));
+    btnSendTest = NewWindowButton("btnSendTest", QStringLiteral("Send Test Message"));
+    btnOK = NewWindowButton("btnOK", QStringLiteral("&OK"));
+    btnCancel = NewWindowButton("btnCancel", QStringLiteral("Cancel"));
+    btnRemove = NewWindowButton("btnRemove", QStringLiteral("&Remove"));
+    btnCreateTable = NewWindowButton("btnCreateTable", QStringLiteral("Create new table..."));
+    btnAlterTable = NewWindowButton("btnAlterTable", QStringLiteral("Add new fields..."));
+    cxButton1 = NewWindowButton("cxButton1", QStringLiteral("Email extract details..."));
+    btnFollowup = NewWindowButton("btnFollowup", QStringLiteral("Follow-up Responders..."));
 
     auto* identity = newForm();
     identity->addRow(QStringLiteral("Auto responder title:"), edtTitle);

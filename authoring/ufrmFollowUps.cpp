@@ -45,14 +45,6 @@ public:
     }
 };
 
-QPushButton* button(const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TfrmFollowUps::TfrmFollowUps(TdmFIB& dm, QWidget* parent)
@@ -91,9 +83,9 @@ void TfrmFollowUps::buildForm()
     cxGridResponder->verticalHeader()->hide();
     cxGridResponder->horizontalHeader()->setStretchLastSection(true);
 
-    btnFollowup = button("btnFollowup", QStringLiteral("&Add follow up..."));
-    btnEdit = button("btnEdit", QStringLiteral("&Edit follow up..."));
-    btnDelete = button("btnDelete", QStringLiteral("&Delete follow up"));
+    btnFollowup = NewWindowButton("btnFollowup", QStringLiteral("&Add follow up..."));
+    btnEdit = NewWindowButton("btnEdit", QStringLiteral("&Edit follow up..."));
+    btnDelete = NewWindowButton("btnDelete", QStringLiteral("&Delete follow up"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnFollowup);

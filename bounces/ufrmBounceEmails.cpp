@@ -51,14 +51,6 @@ public:
     }
 };
 
-QPushButton* button(const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TfrmBounceEmails::TfrmBounceEmails(TdmFIB& dm, QWidget* parent)
@@ -92,8 +84,8 @@ void TfrmBounceEmails::buildForm()
     cxGridBounce->horizontalHeader()->setStretchLastSection(true);
     cxGridBounce->setWordWrap(false);
 
-    btnDelete = button("btnDelete", QStringLiteral("&Delete"));
-    btnClose = button("btnClose", QStringLiteral("&Close (esc)"));
+    btnDelete = NewWindowButton("btnDelete", QStringLiteral("&Delete"));
+    btnClose = NewWindowButton("btnClose", QStringLiteral("&Close (esc)"));
     connect(btnDelete, &QPushButton::clicked, this, &TfrmBounceEmails::btnDeleteClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmBounceEmails::btnCloseClick);
 

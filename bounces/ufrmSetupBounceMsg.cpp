@@ -56,14 +56,6 @@ public:
     }
 };
 
-QPushButton* button(const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TfrmSetupBounceMsg::TfrmSetupBounceMsg(TdmFIB& dm, QWidget* parent)
@@ -107,11 +99,11 @@ void TfrmSetupBounceMsg::buildForm()
     view->setItemDelegate(new PhraseDelegate(view));
     lblInfo->setBuddy(view);
 
-    btnAdd = button("btnAdd", QStringLiteral("&Add"));
-    btnSave = button("btnSave", QStringLiteral("&Save"));
-    btnCancel = button("btnCancel", QStringLiteral("&Cancel"));
-    btnRemove = button("btnRemove", QStringLiteral("&Remove"));
-    btnClose = button("btnClose", QStringLiteral("Close"));
+    btnAdd = NewWindowButton("btnAdd", QStringLiteral("&Add"));
+    btnSave = NewWindowButton("btnSave", QStringLiteral("&Save"));
+    btnCancel = NewWindowButton("btnCancel", QStringLiteral("&Cancel"));
+    btnRemove = NewWindowButton("btnRemove", QStringLiteral("&Remove"));
+    btnClose = NewWindowButton("btnClose", QStringLiteral("Close"));
     connect(btnAdd, &QPushButton::clicked, this, &TfrmSetupBounceMsg::btnAddClick);
     connect(btnSave, &QPushButton::clicked, this, &TfrmSetupBounceMsg::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmSetupBounceMsg::btnCancelClick);

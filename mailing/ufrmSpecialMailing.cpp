@@ -59,14 +59,6 @@ QTableView* readOnlyGrid(const char* name, const QString& accessibleName, Datase
     return grid;
 }
 
-QPushButton* button(const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 // Shows only the named columns of the dataset, in that order.
 void showColumns(QTableView* grid, const Dataset& dataset, const QStringList& fields)
 {
@@ -117,8 +109,8 @@ void TfrmSpecialMailing::buildForm()
 {
     cxGridMailings = readOnlyGrid("cxGridMailings", QStringLiteral("Special mailings"), mailingsModel_);
     cxGridHistory = readOnlyGrid("cxGridHistory", QStringLiteral("Send history"), historyModel_);
-    btnRestartMail = button("btnRestartMail", QStringLiteral("&Re start email"));
-    btnContents = button("btnContents", QStringLiteral("Mailing Contents"));
+    btnRestartMail = NewWindowButton("btnRestartMail", QStringLiteral("&Re start email"));
+    btnContents = NewWindowButton("btnContents", QStringLiteral("Mailing Contents"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnRestartMail);

@@ -21,14 +21,6 @@ namespace {
 
 const QString TotalCaption = QStringLiteral("Total emails to send: ");
 
-QPushButton* button(const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TfrmSendMailing::TfrmSendMailing(TdmFIB& dm, QWidget* parent) : TfrmSendMailing(dm, parent, ProcessingOptions{}) {}
@@ -37,8 +29,8 @@ TfrmSendMailing::TfrmSendMailing(TdmFIB& dm, QWidget* parent, const ProcessingOp
     : TfrmDefaultModal(parent),
       lblTotal(new QLabel(TotalCaption + QLatin1Char('0'))),
       ProgStatus(new QListView),
-      btnAbort(button("btnAbort", QStringLiteral("&Abort"))),
-      btnStart(button("btnStart", QStringLiteral("&Start"))),
+      btnAbort(NewWindowButton("btnAbort", QStringLiteral("&Abort"))),
+      btnStart(NewWindowButton("btnStart", QStringLiteral("&Start"))),
       dm_(dm),
       mailing_(std::make_unique<ListMailing>(dm, static_cast<MailingObserver&>(*this), options)),
       log_(new LiveLog(ProgStatus))
